@@ -10,6 +10,7 @@ namespace {
 std::atomic<int> g_writes_until_failure{0};
 std::atomic<bool> g_fail_flush{false};
 std::atomic<bool> g_fail_rename{false};
+std::atomic<bool> g_fail_next_global_alloc{false};
 
 bool CountDownWrite() {
   int remaining = g_writes_until_failure.load();
@@ -27,8 +28,10 @@ namespace plat::testing {
 void FailNthWrite(int n) { g_writes_until_failure.store(n > 0 ? n : 0); }
 void FailFlush(bool on) { g_fail_flush.store(on); }
 void FailRename(bool on) { g_fail_rename.store(on); }
+void FailNextGlobalAlloc() { g_fail_next_global_alloc.store(true); }
 void ResetFaults() {
   FailNthWrite(0);
+  g_fail_next_global_alloc.store(false);
   FailFlush(false);
   FailRename(false);
 }
@@ -40,6 +43,7 @@ extern "C" int plat_testing_fault(int point) {
     case plat::internal::FaultPoint::kWrite: return CountDownWrite() ? 1 : 0;
     case plat::internal::FaultPoint::kFlush: return g_fail_flush.load() ? 1 : 0;
     case plat::internal::FaultPoint::kRename: return g_fail_rename.load() ? 1 : 0;
+    case plat::internal::FaultPoint::kGlobalAlloc: return g_fail_next_global_alloc.exchange(false) ? 1 : 0;
   }
   return 0;
 }
