@@ -1,0 +1,245 @@
+// Copy loops of flips and quarter turns; see pixel_moves.h. Byte pixels turn
+// a strip of destination rows at a time from one pass down the source rows
+// (each source row gives a few neighbouring pixels to every row of the
+// strip); 1-bit pixels turn in blocks of 8 x 8 through a bit transpose of a
+// 64-bit word.
+#include "core/operators/geometry/pixel_moves.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/operators/geometry/geometry_codes.h"
+
+namespace {
+
+// Destination rows of byte pixels filled from one pass down the source rows.
+constexpr int64_t kStripRows = 16;
+
+constexpr std::array<uint8_t, 256> MakeReversedBits() {
+  std::array<uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    int r = 0;
+    for (int b = 0; b < 8; ++b) r |= ((v >> b) & 1) << (7 - b);
+    table[v] = static_cast<uint8_t>(r);
+  }
+  return table;
+}
+constexpr std::array<uint8_t, 256> MakeSwappedNibbles() {
+  std::array<uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>((v << 4 | v >> 4) & 0xFF);
+  return table;
+}
+// A byte of 8 1-bit pixels, or of 2 4-bit pixels, with its pixels in reverse order.
+constexpr std::array<uint8_t, 256> kReversedBits = MakeReversedBits();
+constexpr std::array<uint8_t, 256> kSwappedNibbles = MakeSwappedNibbles();
+
+// --- reversed rows --------------------------------------------------------------
+
+// Eight bytes at a time through a byte swap of a 64-bit word, the rest
+// singly. The source is read forwards and the destination written backwards,
+// which the memory system follows better than the other way round.
+void ReverseBytes(uint8_t* to, const uint8_t* from, int64_t count) {
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, from + i, sizeof word);
+    word = __builtin_bswap64(word);
+    std::memcpy(to + count - 8 - i, &word, sizeof word);
+  }
+  for (; i < count; ++i) to[count - 1 - i] = from[i];
+}
+
+// 3-byte pixels, eight a step as three 64-bit words: pixels i .. i + 7, read
+// as words a, b, c (bytes 0-7, 8-15, 16-23), are put together in reverse
+// order from their bytes and stored as the eight pixels that end with pixel
+// count - 1 - i; the rest singly. Forwards and backwards as in ReverseBytes.
+void ReverseTriples(uint8_t* to, const uint8_t* from, int64_t count) {
+  constexpr uint64_t kPixel = 0xFFFFFF;
+  constexpr uint64_t kByte = 0xFF;
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t a, b, c;
+    const uint8_t* group = from + 3 * i;
+    std::memcpy(&a, group, 8);
+    std::memcpy(&b, group + 8, 8);
+    std::memcpy(&c, group + 16, 8);
+    // Pixel p lies in bytes 3p .. 3p + 2 of the group and becomes pixel 7 - p.
+    const uint64_t first = (c >> 40) | ((c >> 16) & kPixel) << 24 | (b >> 56) << 48 | (c & kByte) << 56;
+    const uint64_t second = ((c >> 8) & kByte) | ((b >> 32) & kPixel) << 8 | ((b >> 8) & kPixel) << 32 |
+                            ((a >> 48) & kByte) << 56;
+    const uint64_t third = (a >> 56) | (b & kByte) << 8 | ((a >> 24) & kPixel) << 16 | (a & kPixel) << 40;
+    uint8_t* out = to + 3 * (count - 8 - i);
+    std::memcpy(out, &first, 8);
+    std::memcpy(out + 8, &second, 8);
+    std::memcpy(out + 16, &third, 8);
+  }
+  for (; i < count; ++i) std::memcpy(to + 3 * (count - 1 - i), from + 3 * i, 3);
+}
+
+// Pixels of 1 or 4 bits: the bytes reversed through a table, then the whole
+// row shifted towards its start by the unused bits of the source's last byte,
+// which leaves zeros after the last pixel.
+void ReversePackedBits(uint8_t* to, const uint8_t* from, int64_t count, int32_t bits) {
+  const std::array<uint8_t, 256>& reversed = bits == 1 ? kReversedBits : kSwappedNibbles;
+  const int64_t bytes = (count * bits + 7) / 8;
+  const int shift = static_cast<int>((8 - (count * bits) % 8) % 8);
+  if (shift == 0) {
+    for (int64_t j = 0; j < bytes; ++j) to[j] = reversed[from[bytes - 1 - j]];
+    return;
+  }
+  for (int64_t j = 0; j < bytes; ++j) {
+    const unsigned high = reversed[from[bytes - 1 - j]];
+    const unsigned low = j + 1 < bytes ? reversed[from[bytes - 2 - j]] : 0u;
+    to[j] = static_cast<uint8_t>((high << shift | low >> (8 - shift)) & 0xFF);
+  }
+}
+
+// --- quarter turns of byte pixels -----------------------------------------------
+
+// Rows k0 .. k0 + rows - 1 of the turn into out[0 .. rows - 1]; kRows, when
+// not 0, is `rows` known at compile time (a whole strip).
+template <int kBytes, int64_t kRows>
+void TurnByteStrip(const PixelRows& s, int32_t code, int64_t k0, int64_t rows, uint8_t* const* out) {
+  const int64_t n = kRows != 0 ? kRows : rows;
+  const int64_t height = s.height_px;
+  if (code == kTurnQuarterLeft) {
+    // Row k takes source column width - 1 - k, down the source rows.
+    const uint8_t* column = s.data + (s.width_px - 1 - k0) * kBytes;
+    for (int64_t i = 0; i < height; ++i) {
+      const uint8_t* from = column + i * s.stride_bytes;
+      for (int64_t k = 0; k < n; ++k) std::memcpy(out[k] + i * kBytes, from - k * kBytes, kBytes);
+    }
+  } else {
+    // Row k takes source column k, up the source rows.
+    const uint8_t* column = s.data + (height - 1) * s.stride_bytes + k0 * kBytes;
+    for (int64_t i = 0; i < height; ++i) {
+      const uint8_t* from = column - i * s.stride_bytes;
+      for (int64_t k = 0; k < n; ++k) std::memcpy(out[k] + i * kBytes, from + k * kBytes, kBytes);
+    }
+  }
+}
+
+template <int kBytes>
+void TurnByteRows(const PixelRows& s, int32_t code, uint8_t* d, int64_t stride, int64_t first, int64_t end) {
+  uint8_t* out[kStripRows];
+  for (int64_t k0 = first; k0 < end; k0 += kStripRows) {
+    const int64_t rows = std::min(kStripRows, end - k0);
+    for (int64_t k = 0; k < rows; ++k) out[k] = d + (k0 - first + k) * stride;
+    if (rows == kStripRows) {
+      TurnByteStrip<kBytes, kStripRows>(s, code, k0, rows, out);
+    } else {
+      TurnByteStrip<kBytes, 0>(s, code, k0, rows, out);
+    }
+  }
+}
+
+// --- quarter turns of packed pixels ---------------------------------------------
+
+// Pixel `column` of a row of 1-bit or 4-bit pixels.
+int BitAt(const uint8_t* row, int64_t column) { return (row[column >> 3] >> (7 - (column & 7))) & 1; }
+int NibbleAt(const uint8_t* row, int64_t column) { return (row[column >> 1] >> ((column & 1) != 0 ? 0 : 4)) & 0xF; }
+
+// The 8 1-bit pixels from `column` on, the first in the high bit; all eight
+// lie inside the row, so the second byte is read only when they reach it.
+uint8_t EightBitsAt(const uint8_t* row, int64_t column) {
+  const uint8_t* p = row + (column >> 3);
+  const int shift = static_cast<int>(column & 7);
+  if (shift == 0) return p[0];
+  return static_cast<uint8_t>((p[0] << shift | p[1] >> (8 - shift)) & 0xFF);
+}
+
+// The 8 x 8 bit matrix with bit c of byte r as its element (r, c), transposed.
+uint64_t TransposeBits(uint64_t x) {
+  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  x ^= t ^ (t << 28);
+  return x;
+}
+
+const uint8_t* SourceRowOfColumn(const PixelRows& s, int32_t code, int64_t i) {
+  // Column i of a turned row comes from source row i (3) or height - 1 - i (2).
+  return s.data + (code == kTurnQuarterLeft ? i : s.height_px - 1 - i) * s.stride_bytes;
+}
+
+int64_t SourceColumnOfRow(const PixelRows& s, int32_t code, int64_t k) {
+  return code == kTurnQuarterLeft ? s.width_px - 1 - k : k;
+}
+
+// 1-bit pixels: 8 turned rows at a time, each byte of them from 8 source rows
+// through one transpose; the rows left over bit by bit.
+void TurnBitRows(const PixelRows& s, int32_t code, uint8_t* d, int64_t stride, int64_t first, int64_t end) {
+  const bool is_left = code == kTurnQuarterLeft;
+  const int64_t height = s.height_px;
+  const int64_t out_bytes = (height + 7) / 8;
+  int64_t k0 = first;
+  for (; k0 + 8 <= end; k0 += 8) {
+    // The eight source columns of rows k0 .. k0 + 7, lowest first: the high
+    // bit of each gathered byte is row k0 + 7 (3) or row k0 (2).
+    const int64_t column = is_left ? s.width_px - 8 - k0 : k0;
+    uint8_t* out = d + (k0 - first) * stride;
+    for (int64_t m = 0; m < out_bytes; ++m) {
+      const int64_t rows = std::min<int64_t>(8, height - 8 * m);
+      uint64_t x = 0;
+      // Byte 7 - r holds column 8m + r of the turned rows, so the transpose
+      // puts that column in bit 7 - r of each row's byte.
+      for (int64_t r = 0; r < rows; ++r) {
+        x |= uint64_t{EightBitsAt(SourceRowOfColumn(s, code, 8 * m + r), column)} << (8 * (7 - r));
+      }
+      x = TransposeBits(x);
+      for (int b = 0; b < 8; ++b) out[(is_left ? b : 7 - b) * stride + m] = static_cast<uint8_t>(x >> (8 * b));
+    }
+  }
+  for (; k0 < end; ++k0) {
+    const int64_t column = SourceColumnOfRow(s, code, k0);
+    uint8_t* out = d + (k0 - first) * stride;
+    for (int64_t m = 0; m < out_bytes; ++m) {
+      int byte = 0;
+      for (int64_t r = 0; r < 8 && 8 * m + r < height; ++r) {
+        byte |= BitAt(SourceRowOfColumn(s, code, 8 * m + r), column) << (7 - r);
+      }
+      out[m] = static_cast<uint8_t>(byte);
+    }
+  }
+}
+
+// 4-bit pixels: each byte of a turned row from two source rows.
+void TurnNibbleRows(const PixelRows& s, int32_t code, uint8_t* d, int64_t stride, int64_t first, int64_t end) {
+  const int64_t height = s.height_px;
+  for (int64_t k = first; k < end; ++k) {
+    const int64_t column = SourceColumnOfRow(s, code, k);
+    uint8_t* out = d + (k - first) * stride;
+    for (int64_t m = 0; 2 * m < height; ++m) {
+      const int high = NibbleAt(SourceRowOfColumn(s, code, 2 * m), column);
+      const int low = 2 * m + 1 < height ? NibbleAt(SourceRowOfColumn(s, code, 2 * m + 1), column) : 0;
+      out[m] = static_cast<uint8_t>(high << 4 | low);
+    }
+  }
+}
+
+}  // namespace
+
+void ReversePixels(uint8_t* to, const uint8_t* from, int64_t count, int32_t bits_per_pixel) {
+  switch (bits_per_pixel) {
+    case 1:
+    case 4: ReversePackedBits(to, from, count, bits_per_pixel); break;
+    case 8: ReverseBytes(to, from, count); break;
+    case 24: ReverseTriples(to, from, count); break;
+    default: break;
+  }
+}
+
+void TurnPixels(const PixelRows& source, int32_t code, int32_t bits_per_pixel, uint8_t* destination,
+                int64_t destination_stride, int64_t first_row, int64_t end_row) {
+  if (code != kTurnQuarterLeft && code != kTurnQuarterRight) return;
+  switch (bits_per_pixel) {
+    case 1: TurnBitRows(source, code, destination, destination_stride, first_row, end_row); break;
+    case 4: TurnNibbleRows(source, code, destination, destination_stride, first_row, end_row); break;
+    case 8: TurnByteRows<1>(source, code, destination, destination_stride, first_row, end_row); break;
+    case 24: TurnByteRows<3>(source, code, destination, destination_stride, first_row, end_row); break;
+    default: break;
+  }
+}
