@@ -128,14 +128,24 @@ void StartCompression(void* context) {
   jpeg_start_compress(info, TRUE);
 }
 
-struct RowStep {
+// Rows handed to libjpeg in one call: its own unit of work for 2 x 2
+// sampling, so each call codes whole rows of blocks.
+constexpr int kRowsPerCall = 16;
+
+struct RowsStep {
   j_compress_ptr info;
-  JSAMPROW row;
+  JSAMPROW rows[kRowsPerCall];
+  JDIMENSION count;
 };
 
-void WriteRow(void* context) {
-  auto& step = *static_cast<RowStep*>(context);
-  (void)jpeg_write_scanlines(step.info, &step.row, 1);
+void WriteRows(void* context) {
+  auto& step = *static_cast<RowsStep*>(context);
+  JDIMENSION done = 0;
+  while (done < step.count) {
+    const JDIMENSION taken = jpeg_write_scanlines(step.info, step.rows + done, step.count - done);
+    if (taken == 0) break;  // the image is complete: libjpeg takes no more
+    done += taken;
+  }
 }
 
 void FinishCompression(void* context) { jpeg_finish_compress(static_cast<j_compress_ptr>(context)); }
@@ -213,9 +223,11 @@ class ImageRows {
     return IpiGetInputRow(sys, image_.stream, plan_.packed.ElementOfRow(plan_.packed.ObjectRowOf(y)));
   }
 
-  // Whether StoredRow gives libjpeg its rows as they are.
+  // Whether StoredRow gives libjpeg its rows as they are, each staying valid
+  // while the rows after it are fetched.
   bool TakesStoredRows() const {
-    return plan_.is_packed_source && (plan_.components == kGreyComponents || kTakesBgr);
+    return plan_.is_packed_source && (plan_.components == kGreyComponents || kTakesBgr) &&
+           IpiRowsStayInPlace(*image_.stream);
   }
 
  private:
@@ -236,22 +248,27 @@ int WriteJpegLibFile(IpiSystem* sys, IpiObject* image, IpiObject* file) {
   IPI_RETURN_IF_ERROR(IpiBeginPlannedWrite(
       sys, image, file, PlanJpegLibWrite, plan,
       [&] { return OpenImageAccessor(sys, image, AccessMode::kRead, 1, false, in); }, out));
-  std::vector<uint8_t> row(static_cast<size_t>(plan.width * plan.components), 0);
   ImageRows rows(plan, *in);
+  const size_t row_bytes = static_cast<size_t>(plan.width * plan.components);
+  std::vector<uint8_t> filled(rows.TakesStoredRows() ? 0 : row_bytes * kRowsPerCall, 0);
 
   JpegLibCompressor compressor(sys);
   IPI_RETURN_IF_ERROR(compressor.Create(out.stream()));
   StartStep start{compressor.info(), &plan};
   IPI_RETURN_IF_ERROR(compressor.Run(StartCompression, &start));
-  RowStep step{compressor.info(), row.data()};
-  for (int64_t y = 0; y < plan.height; ++y) {
-    if (rows.TakesStoredRows()) {
-      step.row = rows.StoredRow(sys, y);
-      if (step.row == nullptr) return IpiGetLastError(sys);
-    } else {
-      IPI_RETURN_IF_ERROR(rows.Fill(sys, y, row.data()));
+  RowsStep step{compressor.info(), {}, 0};
+  for (int64_t y = 0; y < plan.height; y += step.count) {
+    step.count = static_cast<JDIMENSION>(std::min<int64_t>(kRowsPerCall, plan.height - y));
+    for (JDIMENSION i = 0; i < step.count; ++i) {
+      if (rows.TakesStoredRows()) {
+        step.rows[i] = rows.StoredRow(sys, y + i);
+        if (step.rows[i] == nullptr) return IpiGetLastError(sys);
+      } else {
+        step.rows[i] = filled.data() + i * row_bytes;
+        IPI_RETURN_IF_ERROR(rows.Fill(sys, y + i, step.rows[i]));
+      }
     }
-    IPI_RETURN_IF_ERROR(compressor.Run(WriteRow, &step));
+    IPI_RETURN_IF_ERROR(compressor.Run(WriteRows, &step));
   }
   IPI_RETURN_IF_ERROR(compressor.Run(FinishCompression, compressor.info()));
   IPI_RETURN_IF_ERROR(out.Close());
