@@ -123,6 +123,9 @@ struct IpiObject {
   // The write stream still clearing this object's fresh block as it goes;
   // another stream on the object has it finish first.
   IpiStream* clearing_stream = nullptr;
+  // The stream holding file bytes written but not yet handed to the file;
+  // every other use of the object's file has it write them first.
+  IpiStream* writing_behind = nullptr;
   int open_streams = 0;  // streams opened on the object and not yet closed
 
   bool is_inited() const { return (flags & kObjectInited) != 0; }

@@ -79,9 +79,54 @@ void MarkWritten(IpiStream& s, int64_t offset, int64_t count) {
   s.zeroed_to = std::min(offset + count, s.total_bytes);
 }
 
+// --- file bytes held back ------------------------------------------------------
+
+// Hands the bytes `s` holds back to its file. False, with errno set, when this
+// or an earlier hand-over failed.
+bool WriteBehind(IpiStream& s) {
+  if (!s.write_behind.empty() && s.write_behind_errno == 0 &&
+      !s.file.WriteAt(static_cast<uint64_t>(s.write_behind_offset), s.write_behind.data(), s.write_behind.size())) {
+    s.write_behind_errno = errno != 0 ? errno : EIO;
+  }
+  s.write_behind.clear();
+  if (s.object->writing_behind == &s) s.object->writing_behind = nullptr;
+  if (s.write_behind_errno == 0) return true;
+  errno = s.write_behind_errno;
+  return false;
+}
+
+// Before a stream uses the object's file: every byte written to it so far is
+// there. False when `s` itself failed to store bytes it held back; another
+// stream's failure is reported by that stream.
+bool SettleFile(IpiStream& s) {
+  IpiStream* holder = s.object->writing_behind;
+  if (holder != nullptr && holder != &s) (void)WriteBehind(*holder);
+  return WriteBehind(s);
+}
+
+// Writes file bytes; on a write stream, bytes that continue those held back
+// are gathered with them.
+bool WriteFileBytes(IpiStream& s, int64_t offset, const void* bytes, int64_t count) {
+  const int64_t held = static_cast<int64_t>(s.write_behind.size());
+  const bool continues = held > 0 && offset == s.write_behind_offset + held && count <= kStreamWriteBehindBytes - held;
+  if (!continues) {
+    if (!SettleFile(s)) return false;
+    if (s.mode != StreamMode::kWrite || count >= kStreamWriteBehindBytes) {
+      return s.file.WriteAt(static_cast<uint64_t>(offset), bytes, static_cast<size_t>(count));
+    }
+    s.write_behind.reserve(static_cast<size_t>(kStreamWriteBehindBytes));
+    s.write_behind_offset = offset;
+    s.object->writing_behind = &s;
+  }
+  const auto* first = static_cast<const uint8_t*>(bytes);
+  s.write_behind.insert(s.write_behind.end(), first, first + count);
+  return true;
+}
+
 // Reads file bytes [offset, offset + count) into `out`, zero-filling what lies
 // past the end of the file (a file shorter than its data reads as zeros).
 bool ReadFileZeroFilled(IpiStream& s, int64_t offset, uint8_t* out, int64_t count) {
+  if (!SettleFile(s)) return false;
   const int64_t got = s.file.ReadAt(static_cast<uint64_t>(offset), out, static_cast<size_t>(count));
   if (got < 0) return false;
   std::memset(out + got, 0, static_cast<size_t>(count - got));
@@ -115,6 +160,7 @@ int FetchByte(IpiSystem* sys, IpiStream& s, uint8_t& out) {
   }
   if (s.buffer_position >= s.buffer_fill) {
     const int64_t next = s.buffer_file_offset + s.buffer_fill;
+    if (!SettleFile(s)) return IpiRefuse(sys, kIpiSystemFailure);
     const int64_t got = s.file.ReadAt(static_cast<uint64_t>(next), s.file_buffer.data(), s.file_buffer.size());
     if (got < 0) return IpiRefuse(sys, kIpiSystemFailure);
     if (got == 0) return IpiRefuse(sys, kIpiInsufficientSize);  // the file ends: no stale bytes
@@ -129,8 +175,8 @@ int FetchByte(IpiSystem* sys, IpiStream& s, uint8_t& out) {
 
 int FlushFileBuffer(IpiSystem* sys, IpiStream& s) {
   if (s.buffer_position == 0) return kIpiNoError;
-  if (!s.file.WriteAt(static_cast<uint64_t>(s.buffer_file_offset), s.file_buffer.data(),
-                      static_cast<size_t>(s.buffer_position))) {
+  if (!SettleFile(s) || !s.file.WriteAt(static_cast<uint64_t>(s.buffer_file_offset), s.file_buffer.data(),
+                                        static_cast<size_t>(s.buffer_position))) {
     return IpiRefuse(sys, kIpiSystemFailure);
   }
   s.buffer_file_offset += s.buffer_position;
@@ -297,6 +343,7 @@ IpiStream* IpiOpenStream(IpiSystem* sys, IpiObject* obj, const char* mode, int r
     return nullptr;
   }
   if (obj->clearing_stream != nullptr) ZeroUpTo(*obj->clearing_stream, INT64_MAX);
+  if (obj->writing_behind != nullptr) (void)WriteBehind(*obj->writing_behind);  // a failure is that stream's
   IpiStream& s = *stream;
   s.object = obj;
   s.mode = mode[0] == 'r' ? StreamMode::kRead : StreamMode::kWrite;
@@ -364,6 +411,7 @@ int IpiCloseStream(IpiSystem* sys, IpiStream* stream) {
     if (status == 0) s.object->fields.size = s.byte_position;
   }
   if (s.file_open) {
+    if (!WriteBehind(s) && status == 0) status = IpiRefuse(sys, kIpiSystemFailure);
     // A new row-written file gets its whole length; rows never written read as
     // zeros, and written rows are never overwritten.
     const bool pads = writing && s.rows_asked != 0 && !s.bits_written &&
@@ -456,7 +504,8 @@ int IpiPutOutputRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
   if (offset + span > s.total_bytes || static_cast<int64_t>(s.row_buffer.size()) < span) {
     return IpiRefuse(sys, kIpiInsufficientSize);
   }
-  if (!s.file.WriteAt(static_cast<uint64_t>(offset), s.row_buffer.data(), static_cast<size_t>(span))) {
+  if (!SettleFile(s) ||
+      !s.file.WriteAt(static_cast<uint64_t>(offset), s.row_buffer.data(), static_cast<size_t>(span))) {
     return IpiRefuse(sys, kIpiSystemFailure);
   }
   return kIpiNoError;
@@ -518,7 +567,8 @@ int64_t IpiReadBytes(IpiSystem* sys, IpiStream* stream, int64_t offset, void* bu
     if (count > 0) std::memcpy(buffer, s.data + offset, static_cast<size_t>(count));
     return count;
   }
-  const int64_t got = s.file.ReadAt(static_cast<uint64_t>(offset), buffer, static_cast<size_t>(count));
+  const int64_t got =
+      SettleFile(s) ? s.file.ReadAt(static_cast<uint64_t>(offset), buffer, static_cast<size_t>(count)) : -1;
   if (got < 0) {
     IpiReportError(sys, kIpiSystemFailure);
     return -1;
@@ -545,7 +595,7 @@ int64_t IpiWriteBytes(IpiSystem* sys, IpiStream* stream, int64_t offset, const v
     if (count > 0) std::memcpy(s.data + offset, buffer, static_cast<size_t>(count));
     return count;
   }
-  if (!s.file.WriteAt(static_cast<uint64_t>(offset), buffer, static_cast<size_t>(count))) {
+  if (!WriteFileBytes(s, offset, buffer, count)) {
     IpiReportError(sys, kIpiSystemFailure);
     return -1;
   }

@@ -24,6 +24,9 @@
 enum class StreamMode { kRead, kWrite };
 
 inline constexpr int kStreamFileBufferBytes = 512;
+// Byte writes that continue one another are gathered up to this many bytes
+// and handed to the file in one call.
+inline constexpr int64_t kStreamWriteBehindBytes = 65536;
 
 struct IpiStream {
   IpiObject* object = nullptr;
@@ -57,6 +60,13 @@ struct IpiStream {
   // File repository.
   plat::File file;
   bool file_open = false;
+  // Bytes written at consecutive offsets from write_behind_offset on, not yet
+  // in the file: a codec handing over a few KiB at a time costs one call per
+  // kStreamWriteBehindBytes. They go to the file before any other use of it
+  // and at close; a failure then sticks and fails every later call.
+  std::vector<uint8_t> write_behind;
+  int64_t write_behind_offset = 0;
+  int write_behind_errno = 0;  // nonzero: writing them failed
 
   // Bit access.
   uint8_t bit_mask = 0x80;
@@ -105,7 +115,9 @@ int IpiPutOutputRow(IpiSystem* sys, IpiStream* stream, int64_t element);
 [[nodiscard]] inline int64_t IpiWindowStride(const IpiStream* stream) { return stream->row_bytes; }
 
 // Bytes at offsets from the start of the data: the count, or -1 with the error
-// reported (8 when the bytes pass the data's end).
+// reported (8 when the bytes pass the data's end). File bytes written may be
+// held back (see write_behind): a failure to store them is reported by the
+// next call that uses the file, at the latest by IpiCloseStream.
 int64_t IpiReadBytes(IpiSystem* sys, IpiStream* stream, int64_t offset, void* buffer, int64_t count);
 int64_t IpiWriteBytes(IpiSystem* sys, IpiStream* stream, int64_t offset, const void* buffer, int64_t count);
 

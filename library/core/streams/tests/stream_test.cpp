@@ -8,6 +8,7 @@
 #include "core/codes.h"
 #include "core/objects/attributes.h"
 #include "core/status.h"
+#include "plat/fault_injection.h"
 #include "plat/files.h"
 #include "tests/support/test_support.h"
 
@@ -370,6 +371,66 @@ TEST(StreamTest, TemporaryFilesAreNamedIpiAndGoWithTheirObject) {
   EXPECT_TRUE(plat::FileExists(path));
   EXPECT_EQ(IpiDeleteObject(sys, img), 0);
   EXPECT_FALSE(plat::FileExists(path));
+  EXPECT_EQ(IpiCloseSystem(sys), 0);
+}
+
+// Small byte writes to a file are gathered, yet every later use of the file,
+// by the same stream or another one on the object, sees them in order.
+TEST(StreamTest, FileBytesHeldBackAreSeenByEveryLaterAccess) {
+  IpiSystem* sys = IpiOpenSystem(nullptr);
+  const IpiAttribute shape[] = {{"xDimension", 16}, {"yDimension", 4}, {"repository", kRepositoryFile}};
+  IpiObject* img = IpiCreateObject(sys, nullptr, &kGenericImageClass, nullptr, shape, 3);
+  IpiStream* out = IpiOpenStream(sys, img, "w", 0);
+  ASSERT_NE(out, nullptr);
+  const std::vector<uint8_t> first = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(IpiWriteBytes(sys, out, 0, first.data(), 8), 8);
+  ASSERT_EQ(IpiWriteBytes(sys, out, 8, first.data(), 8), 8);
+  uint8_t got[16] = {};
+  ASSERT_EQ(IpiReadBytes(sys, out, 4, got, 8), 8);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + 8), (std::vector<uint8_t>{5, 6, 7, 8, 1, 2, 3, 4}));
+
+  // A row written over held bytes comes later and wins; a second stream
+  // opened meanwhile reads everything written before it.
+  ASSERT_EQ(IpiWriteBytes(sys, out, 16, first.data(), 8), 8);
+  uint8_t* row = IpiGetOutputRow(sys, out, 16);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row[7], 8);
+  row[0] = 99;
+  ASSERT_EQ(IpiPutOutputRow(sys, out, 16), 0);
+  ASSERT_EQ(IpiWriteBytes(sys, out, 32, first.data(), 4), 4);
+  IpiStream* in = IpiOpenStream(sys, img, "r", 0);
+  ASSERT_NE(in, nullptr);
+  ASSERT_EQ(IpiReadBytes(sys, in, 16, got, 4), 4);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + 4), (std::vector<uint8_t>{99, 2, 3, 4}));
+  ASSERT_EQ(IpiReadBytes(sys, in, 32, got, 4), 4);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(IpiCloseStream(sys, in), 0);
+  EXPECT_EQ(IpiCloseStream(sys, out), 0);
+  EXPECT_EQ(IpiCloseSystem(sys), 0);
+}
+
+// A failure to store held-back bytes is not lost: the next use of the file
+// or, at the latest, the close reports it.
+TEST(StreamTest, AFailedWriteOfHeldBytesIsReported) {
+  IpiSystem* sys = IpiOpenSystem(nullptr);
+  const IpiAttribute shape[] = {{"xDimension", 16}, {"yDimension", 1}, {"repository", kRepositoryFile}};
+  const std::vector<uint8_t> bytes(8, 7);
+  for (const bool read_first : {false, true}) {
+    SCOPED_TRACE(read_first ? "read before close" : "close");
+    IpiObject* img = IpiCreateObject(sys, nullptr, &kGenericImageClass, nullptr, shape, 3);
+    IpiStream* out = IpiOpenStream(sys, img, "w", 0);
+    ASSERT_NE(out, nullptr);
+    plat::testing::FailNthWrite(1);
+    ASSERT_EQ(IpiWriteBytes(sys, out, 0, bytes.data(), 8), 8);  // held back: nothing written yet
+    if (read_first) {
+      uint8_t got[8];
+      EXPECT_EQ(IpiReadBytes(sys, out, 0, got, 8), -1);
+      EXPECT_EQ(IpiWriteBytes(sys, out, 8, bytes.data(), 8), -1);
+    }
+    EXPECT_EQ(IpiCloseStream(sys, out), kIpiSystemFailure);
+    plat::testing::ResetFaults();
+    EXPECT_EQ(IpiDeleteObject(sys, img), 0);
+  }
   EXPECT_EQ(IpiCloseSystem(sys), 0);
 }
 
