@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs Google Benchmark and the peer libraries, builds the benchmarks in
 # the Release configuration that scripts/run.sh ships, runs every benchmark
-# program pinned to one core with 5 repetitions, and prints one table of all
-# ours/peer pairs (scripts/bench_table.py): the median CPU time of each side,
-# the ratio in CPU and wall time, the spread and the goal of the row. A pair
-# whose side failed or never ran is printed as such; nothing is dropped.
+# program pinned to one core with 5 repetitions (in random order, so that a
+# drift of the machine's speed falls on both sides of a pair), and prints one
+# table of all ours/peer pairs (scripts/bench_table.py): the median CPU time of
+# each side, the ratio in CPU and wall time, the spread and the goal of the
+# row. A pair whose side failed or never ran is printed as such; nothing is
+# dropped.
 #
 #   scripts/bench.sh [REGEX]   only the programs whose name matches REGEX
 #
@@ -40,6 +42,7 @@ run() {
   shift 4
   env "$@" "$program" --benchmark_filter="$only" --benchmark_list_tests >"$out/$name.list" 2>/dev/null || true
   if ! env "$@" taskset -c "$core" "$program" --benchmark_filter="$only" --benchmark_repetitions="$repetitions" \
+      --benchmark_enable_random_interleaving=true \
       --benchmark_out="$out/$name.json" --benchmark_out_format=json \
       --benchmark_format=console >"$out/$name.log" 2>&1; then
     failed+=("$name (see $out/$name.log)")
