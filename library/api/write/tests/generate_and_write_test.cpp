@@ -456,6 +456,9 @@ TEST_F(EarlierFile, FailedWritesKeepItByteForByte) {
       {"jpeg of a 1-bit palette", bilevel.get(), kCmiFormatJpeg, {}, -100, nullptr},
       {"jpeg of a 4-bit palette", colour4.get(), kCmiFormatJpeg, {}, -100, nullptr},
       {"write fails", colour.get(), kCmiFormatTiff, {}, -1, [] { plat::testing::FailNthWrite(1); }},
+      // Bytes the file stream held back fail when they are handed over.
+      {"jpeg write fails", colour.get(), kCmiFormatJpeg, {}, -1, [] { plat::testing::FailNthWrite(1); }},
+      {"png write fails", colour.get(), kCmiFormatPng, {}, -1, [] { plat::testing::FailNthWrite(1); }},
       {"rename fails", colour.get(), kCmiFormatPng, {}, -1, [] { plat::testing::FailRename(true); }},
       {"flush fails", colour.get(), kCmiFormatJpeg, {}, -1, [] { plat::testing::FailFlush(true); }},
       {"bmp write fails", colour.get(), kCmiFormatBmp, {}, -1, [] { plat::testing::FailNthWrite(2); }},
