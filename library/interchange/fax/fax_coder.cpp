@@ -13,45 +13,49 @@ namespace {
 constexpr int kSentinels = 4;
 constexpr uint32_t kEofb = 0x001001;  // two EOLs
 
-// Number of leading 0 bits of a byte (8 for 0).
-struct LeadingZeros {
-  uint8_t count[256];
-  LeadingZeros() {
-    for (int b = 0; b < 256; ++b) {
-      int n = 0;
-      while (n < 8 && (b & (0x80 >> n)) == 0) ++n;
-      count[b] = static_cast<uint8_t>(n);
-    }
-  }
-};
-const LeadingZeros kLeadingZeros;
-
-// First position from `start` on whose pixel is not `black`, or `width`.
-int64_t FindChange(const uint8_t* row, int64_t width, int64_t start, bool black) {
-  if (start >= width) return width;
-  const uint8_t flip = black ? 0xFF : 0x00;
-  int64_t index = start >> 3;
-  const int shift = static_cast<int>(start & 7);
-  const auto first = static_cast<uint8_t>(static_cast<uint8_t>(row[index] ^ flip) << shift);
-  const int zeros = kLeadingZeros.count[first];
-  if (zeros < 8 - shift) return std::min(width, start + zeros);
-  const int64_t byte_count = (width + 7) >> 3;
-  for (++index; index < byte_count; ++index) {
-    const auto b = static_cast<uint8_t>(row[index] ^ flip);
-    if (b != 0) return std::min(width, index * 8 + kLeadingZeros.count[b]);
-  }
-  return width;
+// Eight bytes of pixels, each byte's first pixel at its top bit, as one word:
+// the first byte's first pixel at bit 63. With `count` (below 8), only that
+// many bytes are read and the rest of the word is white.
+uint64_t LoadPixelWord(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return __builtin_bswap64(word);
+}
+uint64_t LoadPixelWord(const uint8_t* bytes, int64_t count) {
+  uint8_t padded[8] = {};
+  std::memcpy(padded, bytes, static_cast<size_t>(count));
+  return LoadPixelWord(padded);
 }
 
-// Changes of `row` into `out` (room for width + kSentinels), then sentinels.
-void FindChanges(const uint8_t* row, int64_t width, std::vector<int64_t>& out) {
-  size_t count = 0;
-  bool black = false;
-  for (int64_t x = FindChange(row, width, 0, false); x < width; x = FindChange(row, width, x, black)) {
-    out[count++] = x;
-    black = !black;
+// Appends the changes within a word of pixels whose first is pixel `first`:
+// bit k of `moves` is set where pixel k differs from the one before it
+// (`last_pixel`, at bit 0: the previous word's last), and each set bit, top
+// first, is a change. Changes at or past `width` are left out.
+void TakeChanges(uint64_t pixels, int64_t first, int64_t width, uint64_t& last_pixel, int64_t*& next) {
+  uint64_t moves = pixels ^ ((pixels >> 1) | (last_pixel << 63));
+  if (width - first < 64) moves &= ~uint64_t{0} << (64 - (width - first));
+  last_pixel = pixels & 1;
+  while (moves != 0) {
+    const int at = __builtin_clzll(moves);
+    *next++ = first + at;
+    moves ^= uint64_t{1} << (63 - at);
   }
-  for (int i = 0; i < kSentinels; ++i) out[count + static_cast<size_t>(i)] = width;
+}
+
+// Changes of `row` into `out` (room for width + kSentinels), then sentinels,
+// sixty-four pixels at a time.
+void FindChanges(const uint8_t* row, int64_t width, std::vector<int64_t>& out) {
+  int64_t* next = out.data();
+  const int64_t byte_count = (width + 7) >> 3;
+  uint64_t last_pixel = 0;  // white before the row
+  int64_t index = 0;
+  for (; index + 8 <= byte_count; index += 8) {
+    TakeChanges(LoadPixelWord(row + index), index * 8, width, last_pixel, next);
+  }
+  if (index < byte_count) {
+    TakeChanges(LoadPixelWord(row + index, byte_count - index), index * 8, width, last_pixel, next);
+  }
+  for (int i = 0; i < kSentinels; ++i) next[i] = width;
 }
 
 void SetWhiteReference(std::vector<int64_t>& list, int64_t width) {
@@ -242,7 +246,7 @@ void FaxDecoder::Append(int64_t position) {
 }
 
 bool FaxDecoder::ReadRun(bool black, int64_t* run) {
-  const FaxRunEntry* lookup = black ? FaxBlackLookup() : FaxWhiteLookup();
+  const FaxRunEntry* lookup = black ? black_runs_ : white_runs_;
   int64_t total = 0;
   for (;;) {
     const FaxRunEntry& e = lookup[reader_.Peek(kFaxRunWindow)];
@@ -274,7 +278,6 @@ bool FaxDecoder::DecodeOneDimensional() {
 }
 
 FaxRowResult FaxDecoder::DecodeTwoDimensional() {
-  const FaxModeEntry* modes = FaxModeLookup();
   bool is_sound = true;
   int64_t a0 = -1;
   size_t colour = 0;
@@ -285,7 +288,7 @@ FaxRowResult FaxDecoder::DecodeTwoDimensional() {
     const int64_t b1 = reference_[j];
     const int64_t b2 = reference_[j + 1];
     const int64_t start = std::max<int64_t>(a0, 0);
-    const FaxModeEntry& e = modes[reader_.Peek(kFaxModeWindow)];
+    const FaxModeEntry& e = modes_[reader_.Peek(kFaxModeWindow)];
     switch (e.mode) {
       case FaxMode::kPass:
         reader_.Consume(e.length);

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "interchange/fax/fax_tables.h"
 #include "interchange/io/bit_reader.h"
 #include "interchange/io/bit_writer.h"
 
@@ -68,6 +69,9 @@ class FaxDecoder {
 
   int64_t width_;
   FaxCoding coding_;
+  const FaxRunEntry* white_runs_ = FaxWhiteLookup();
+  const FaxRunEntry* black_runs_ = FaxBlackLookup();
+  const FaxModeEntry* modes_ = FaxModeLookup();
   BitReader reader_{{}, FillOrder::kMsbFirst};
   bool is_first_of_plane_ = true;
   bool has_ended_ = false;
