@@ -5,6 +5,7 @@
 #include "core/operators/geometry/resample.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -32,6 +33,10 @@ using geometry::ResamplePlan;
 // coverage products are not exact in floating point, and a flat area must
 // come out at its own level.
 constexpr double kRoundingSlack = 1e-7;
+// Area averages over covers of whole elements with at most this area take
+// the integer road: sums stay below 2^30, and the levels' distance from a
+// rounding step, a multiple of 1 / (2 area), stays above the slack.
+constexpr double kMaxWholeArea = 1 << 20;
 
 // --- nearest neighbour ------------------------------------------------------------
 
@@ -148,11 +153,145 @@ AxisCovers MakeCovers(const AxisMapping& m, int64_t destination_offset, int64_t 
   return axis;
 }
 
+// Whether every cover takes whole source elements: whole ratios and whole
+// offsets, as in halving or thirding a page.
+bool HasWholeCovers(const ResamplePlan& plan, const AxisCovers& cx, const AxisCovers& cy) {
+  auto whole = [](double v) { return v == std::floor(v); };
+  const double area = plan.axis[kDimX].ratio() * plan.axis[kDimY].ratio();
+  return whole(plan.axis[kDimX].ratio()) && whole(plan.axis[kDimY].ratio()) && area <= kMaxWholeArea &&
+         std::all_of(cx.weight.begin(), cx.weight.end(), whole) &&
+         std::all_of(cy.weight.begin(), cy.weight.end(), whole);
+}
+
+// Division by a divisor fixed for a whole call, as a multiply and a shift:
+// exact for every numerator below 2^32 (the multiplier rounds 2^(32 + l) / d
+// up, with 2^l >= d).
+class FixedDivisor {
+ public:
+  explicit FixedDivisor(uint64_t divisor) {
+    int l = 0;
+    while ((uint64_t{1} << l) < divisor) ++l;
+    shift_ = 32 + l;
+    multiplier_ = ((uint64_t{1} << shift_) + divisor - 1) / divisor;
+  }
+  // The multiplier is below 2^33: a numerator below 2^31 keeps the product within 64 bits.
+  uint64_t Divide(uint64_t numerator) const { return (numerator * multiplier_) >> shift_; }
+
+ private:
+  uint64_t multiplier_ = 0;
+  int shift_ = 0;
+};
+
+// The leading covers of an axis that each take `ratio` columns of weight 1,
+// each cover starting where the one before ended: all but the last few of a
+// whole reduction.
+int64_t CountRegularCovers(const AxisCovers& axis, int64_t ratio) {
+  const int64_t start = axis.index.empty() ? 0 : axis.index[0];
+  int64_t i = 0;
+  for (; i < static_cast<int64_t>(axis.covers.size()); ++i) {
+    const Cover& c = axis.covers[static_cast<size_t>(i)];
+    if (c.entries != ratio) break;
+    for (int64_t t = 0; t < ratio; ++t) {
+      const auto e = static_cast<size_t>(c.first_entry + t);
+      if (axis.index[e] != start + i * ratio + t || axis.weight[e] != 1.0) return i;
+    }
+  }
+  return i;
+}
+
+// Levels of `count` regular covers of `ratio` columns from the sums at `sums`.
+template <typename Level>
+void AverageRegularCovers(const uint32_t* sums, int64_t ratio, int64_t count, uint8_t* target, const Level& level) {
+  if (ratio == 2) {
+    for (int64_t i = 0; i < count; ++i) target[i] = level(sums[2 * i] + sums[2 * i + 1]);
+    return;
+  }
+  for (int64_t i = 0; i < count; ++i) {
+    uint32_t sum = 0;
+    for (int64_t t = 0; t < ratio; ++t) sum += sums[i * ratio + t];
+    target[i] = level(sum);
+  }
+}
+
+// The area average when every weight is whole: the same levels in integers.
+// A level is floor(S / P + 1/2) for the weighted sum S and the cover area P;
+// it never lies within the rounding slack of a step, as S / P + 1/2 is a
+// multiple of 1 / (2 P), so floating point and integers agree.
+int AreaAverageWholePlanes(IpiSystem* sys, const IpiAccessor& in, const IpiAccessor& out, const ResamplePlan& plan,
+                           const AxisCovers& cx, const AxisCovers& cy) {
+  const int64_t sx = in.dimension[kDimX];
+  const int64_t dx = out.dimension[kDimX];
+  const auto area = static_cast<uint64_t>(plan.axis[kDimX].ratio() * plan.axis[kDimY].ratio());
+  const int64_t low = *std::min_element(cx.index.begin(), cx.index.end());
+  const int64_t high = *std::max_element(cx.index.begin(), cx.index.end());
+  const int64_t width = high - low + 1;
+  std::vector<uint32_t> row_sum(static_cast<size_t>(width));
+  std::vector<int32_t> column(cx.index.size());
+  std::vector<uint32_t> column_weight(cx.weight.size());
+  for (size_t e = 0; e < cx.index.size(); ++e) {
+    column[e] = static_cast<int32_t>(cx.index[e] - low);
+    column_weight[e] = static_cast<uint32_t>(cx.weight[e]);
+  }
+  const int64_t count = static_cast<int64_t>(cx.covers.size());
+  const auto ratio = static_cast<int64_t>(plan.axis[kDimX].ratio());
+  const int64_t regular = CountRegularCovers(cx, ratio);
+  const FixedDivisor twice_area(2 * area);
+  // Levels of regular covers: a shift when the area is a power of two.
+  const int area_shift = std::has_single_bit(area) ? std::countr_zero(2 * area) : 0;
+  auto average_regular = [&](const uint32_t* sums, uint8_t* target) {
+    if (area_shift != 0) {
+      const auto half = static_cast<uint32_t>(area);
+      AverageRegularCovers(sums, ratio, regular, target,
+                           [=](uint32_t sum) { return static_cast<uint8_t>((2 * sum + half) >> area_shift); });
+    } else {
+      AverageRegularCovers(sums, ratio, regular, target, [&](uint32_t sum) {
+        return static_cast<uint8_t>(twice_area.Divide(2 * uint64_t{sum} + area));
+      });
+    }
+  };
+
+  return geometry::ForEachMappedPlane(plan, in, out, [&](int64_t from, int64_t to) -> int {
+    for (size_t j = 0; j < cy.covers.size(); ++j) {
+      const Cover& rows = cy.covers[j];
+      if (rows.entries == 0) std::fill(row_sum.begin(), row_sum.end(), 0u);
+      for (int64_t e = rows.first_entry; e < rows.first_entry + rows.entries; ++e) {
+        const uint8_t* s = IpiGetInputRow(sys, in.stream, from + cy.index[static_cast<size_t>(e)] * sx);
+        if (s == nullptr) return IpiGetLastError(sys);
+        s += low;
+        const auto q = static_cast<uint32_t>(cy.weight[static_cast<size_t>(e)]);
+        uint32_t* sum = row_sum.data();
+        if (e == rows.first_entry) {
+          for (int64_t k = 0; k < width; ++k) sum[k] = s[k] * q;
+        } else {
+          for (int64_t k = 0; k < width; ++k) sum[k] += s[k] * q;
+        }
+      }
+      const int64_t destination_element = to + (cy.first + static_cast<int64_t>(j)) * dx;
+      uint8_t* d = IpiGetOutputRow(sys, out.stream, destination_element);
+      if (d == nullptr) return IpiGetLastError(sys);
+      uint8_t* target = d + cx.first;
+      average_regular(row_sum.data() + (cx.index.front() - low), target);
+      for (int64_t i = regular; i < count; ++i) {
+        const Cover& c = cx.covers[static_cast<size_t>(i)];
+        uint64_t sum = 0;
+        for (int64_t e = c.first_entry; e < c.first_entry + c.entries; ++e) {
+          sum += uint64_t{row_sum[static_cast<size_t>(column[static_cast<size_t>(e)])]} *
+                 column_weight[static_cast<size_t>(e)];
+        }
+        target[i] = static_cast<uint8_t>(std::min<uint64_t>(twice_area.Divide(2 * sum + area), 255));
+      }
+      IPI_RETURN_IF_ERROR(IpiPutOutputRow(sys, out.stream, destination_element));
+    }
+    return kIpiNoError;
+  });
+}
+
 int AreaAveragePlanes(IpiSystem* sys, const IpiAccessor& in, const IpiAccessor& out, const IpiResampleWindows& w) {
   const ResamplePlan plan(w, in, out);
   const AxisCovers cx = MakeCovers(plan.axis[kDimX], w.destination_offset[kDimX], w.source_offset[kDimX]);
   const AxisCovers cy = MakeCovers(plan.axis[kDimY], w.destination_offset[kDimY], w.source_offset[kDimY]);
   if (cx.covers.empty() || cy.covers.empty()) return kIpiNoError;
+  if (HasWholeCovers(plan, cx, cy)) return AreaAverageWholePlanes(sys, in, out, plan, cx, cy);
   const int64_t sx = in.dimension[kDimX];
   const int64_t dx = out.dimension[kDimX];
   const double scale = 1.0 / (plan.axis[kDimX].ratio() * plan.axis[kDimY].ratio());

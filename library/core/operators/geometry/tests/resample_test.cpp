@@ -334,6 +334,40 @@ TEST_P(ResampleTest, AreaAverageCoversWindowsAndEdges) {
   EXPECT_EQ(third.values, (std::vector<uint8_t>{15, 55, 88}));  // (80 + 90 + 90 + 90) / 4 = 87.5
 }
 
+// Reductions by whole ratios, with and without source offsets and with
+// covers that run past the source's last row and column (which stand for
+// every element past them): each level is the cover's mean, rounded half up.
+TEST_P(ResampleTest, AreaAverageByWholeRatiosIsTheRoundedMean) {
+  struct Case {
+    int64_t rx, ry, width, height, ox, oy, window_x, window_y;
+  };
+  const Case cases[] = {
+      {2, 2, 9, 7, 0, 0, 10, 8}, {3, 3, 10, 10, 0, 0, 12, 12}, {5, 2, 11, 6, 0, 0, 15, 6},
+      {1, 4, 8, 9, 2, 1, 6, 8},  {2, 1, 64, 3, 0, 0, 64, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rx << " x " << c.ry << " of " << c.width << " x " << c.height);
+    const Picture s = RandomPicture(Geometry({c.width, c.height}), kDataTypeNonnegative, kOrderMsbFirst,
+                                    static_cast<uint32_t>(c.width * c.height));
+    const int64_t dw = c.window_x / c.rx, dh = c.window_y / c.ry;
+    Windows w{{c.ox, c.oy}, {c.window_x, c.window_y}, {}, {}};
+    const Picture got =
+        Run(kInterpolationAreaAverage, s, Picture(Geometry({dw, dh}), kDataTypeNonnegative), w, 0, false);
+    for (int64_t y = 0; y < dh; ++y) {
+      for (int64_t x = 0; x < dw; ++x) {
+        int64_t sum = 0;
+        for (int64_t j = 0; j < c.ry; ++j) {
+          for (int64_t i = 0; i < c.rx; ++i) {
+            sum += s.at(std::min(c.ox + c.rx * x + i, c.width - 1), std::min(c.oy + c.ry * y + j, c.height - 1));
+          }
+        }
+        const int64_t area = c.rx * c.ry;
+        EXPECT_EQ(got.at(x, y), (2 * sum + area) / (2 * area)) << x << " " << y;
+      }
+    }
+  }
+}
+
 // Regions gate the interpolating kernels that take them, against the
 // reference: the source region at column i0 of the neighbourhood's first
 // row, the destination region at the element written.
