@@ -4,10 +4,13 @@
 // a refusal leaves every object as it was.
 #include "core/operators/colour/colour_conversion.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "core/byte_shuffle.h"
 #include "core/codes.h"
 #include "core/objects/attributes.h"
 #include "core/operators/operator_frame.h"
@@ -72,11 +75,48 @@ void ExpandIndicesRowOf(const ColourRuns& runs, const uint8_t* index, int64_t co
   }
 }
 
+// Whether every band of the table is the grey ramp: index i gives level i.
+bool IsGreyRamp(const ColourRuns& runs) {
+  static const std::array<uint8_t, 256> kRamp = [] {
+    std::array<uint8_t, 256> ramp;
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i);
+    return ramp;
+  }();
+  static_assert(sizeof(runs[0]) == sizeof(kRamp));
+  return std::all_of(runs.begin(), runs.end(),
+                     [](const auto& run) { return std::memcmp(run.data(), kRamp.data(), kRamp.size()) == 0; });
+}
+
+// Grey levels as pixels of three equal bytes, sixteen a step (48 bytes
+// stored, none past the row). Returns the pixels done; the rest are left.
+[[gnu::target("ssse3")]] int64_t ExpandGreyToPixels(const uint8_t* grey, int64_t count, uint8_t* pixels) {
+  const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  const __m128i third = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  int64_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + i));
+    auto* out = reinterpret_cast<__m128i*>(pixels + i * kColourBands);
+    _mm_storeu_si128(out, _mm_shuffle_epi8(levels, first));
+    _mm_storeu_si128(out + 1, _mm_shuffle_epi8(levels, second));
+    _mm_storeu_si128(out + 2, _mm_shuffle_epi8(levels, third));
+  }
+  return i;
+}
+
 // Pixels of three bytes (blue, green, red) copied four bytes at a time from
 // one table of whole pixels: each copy's fourth byte is the next pixel's
-// first, written again by it; the last pixel is copied in three bytes.
+// first, written again by it; the last pixel is copied in three bytes. A
+// grey ramp table on a processor with a byte shuffle takes sixteen a step.
 void ExpandIndicesToPixels(const ColourRuns& runs, const uint8_t* index, int64_t count, uint8_t* pixels) {
   if (count < 1) return;
+  if (IpiHasByteShuffle() && IsGreyRamp(runs)) {
+    const int64_t done = ExpandGreyToPixels(index, count, pixels);
+    index += done;
+    pixels += done * kColourBands;
+    count -= done;
+    if (count < 1) return;
+  }
   std::array<std::array<uint8_t, 4>, 256> whole;
   for (size_t i = 0; i < whole.size(); ++i) whole[i] = {runs[2][i], runs[1][i], runs[0][i], 0};
   for (int64_t i = 0; i + 1 < count; ++i) std::memcpy(pixels + i * kColourBands, whole[index[i]].data(), 4);

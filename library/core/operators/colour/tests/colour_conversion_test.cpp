@@ -110,28 +110,35 @@ TEST(LuminanceRows, EveryLayoutGivesTheDefinition) {
 
 // Indices through a table into planes, pixels stored blue, green, red (the
 // last pixel of a row written without touching the byte after it) and
-// pixels in another order.
+// pixels in another order; a random table and the grey ramp (which takes
+// sixteen pixels a step where the processor can).
 TEST(ExpandIndicesRows, EveryLayoutTakesTheTablesEntries) {
-  ColourRuns runs{};
+  ColourRuns random_runs{}, ramp{};
   const std::vector<uint8_t> entries = RandomBytes(3 * 256, 5);
-  for (int c = 0; c < 3; ++c) std::copy_n(entries.begin() + 256 * c, 256, runs[static_cast<size_t>(c)].begin());
-  for (int64_t count : {1, 2, 7, 33}) {
-    SCOPED_TRACE(count);
-    const std::vector<uint8_t> index = RandomBytes(static_cast<size_t>(count), static_cast<uint32_t>(count));
-    const auto n = static_cast<size_t>(count);
-    std::vector<uint8_t> planes(3 * n), bgr(3 * n + 1, 0xEE), rgb(3 * n);
-    ExpandIndicesRow(runs, index.data(), count, planes.data(), planes.data() + n, planes.data() + 2 * n, 1);
-    ExpandIndicesRow(runs, index.data(), count, bgr.data() + 2, bgr.data() + 1, bgr.data(), 3);
-    ExpandIndicesRow(runs, index.data(), count, rgb.data(), rgb.data() + 1, rgb.data() + 2, 3);
-    for (size_t i = 0; i < n; ++i) {
-      for (size_t c = 0; c < 3; ++c) {
-        const uint8_t expected = runs[c][index[i]];
-        ASSERT_EQ(planes[c * n + i], expected);
-        ASSERT_EQ(bgr[3 * i + 2 - c], expected);
-        ASSERT_EQ(rgb[3 * i + c], expected);
+  for (int c = 0; c < 3; ++c) {
+    std::copy_n(entries.begin() + 256 * c, 256, random_runs[static_cast<size_t>(c)].begin());
+    for (int i = 0; i < 256; ++i) ramp[static_cast<size_t>(c)][static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  }
+  for (const ColourRuns* table : {&random_runs, &ramp}) {
+    const ColourRuns& runs = *table;
+    for (int64_t count : {1, 2, 7, 16, 33}) {
+      SCOPED_TRACE(testing::Message() << count << (table == &ramp ? " ramp" : " random"));
+      const std::vector<uint8_t> index = RandomBytes(static_cast<size_t>(count), static_cast<uint32_t>(count));
+      const auto n = static_cast<size_t>(count);
+      std::vector<uint8_t> planes(3 * n), bgr(3 * n + 1, 0xEE), rgb(3 * n);
+      ExpandIndicesRow(runs, index.data(), count, planes.data(), planes.data() + n, planes.data() + 2 * n, 1);
+      ExpandIndicesRow(runs, index.data(), count, bgr.data() + 2, bgr.data() + 1, bgr.data(), 3);
+      ExpandIndicesRow(runs, index.data(), count, rgb.data(), rgb.data() + 1, rgb.data() + 2, 3);
+      for (size_t i = 0; i < n; ++i) {
+        for (size_t c = 0; c < 3; ++c) {
+          const uint8_t expected = runs[c][index[i]];
+          ASSERT_EQ(planes[c * n + i], expected);
+          ASSERT_EQ(bgr[3 * i + 2 - c], expected);
+          ASSERT_EQ(rgb[3 * i + c], expected);
+        }
       }
+      EXPECT_EQ(bgr[3 * n], 0xEE);
     }
-    EXPECT_EQ(bgr[3 * n], 0xEE);
   }
 }
 
