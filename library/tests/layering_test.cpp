@@ -1,5 +1,5 @@
-// The include edges that must never exist: every include line of the library
-// and the platform is checked against a table of forbidden edges, and a table
+// The include edges that must never exist: every include line of the library,
+// the platform and the toolkit is checked against a table of forbidden edges, and a table
 // of planted lines shows that each edge is guarded by its own rule (each plant
 // is caught by exactly one edge, so dropping any rule lets a plant through).
 #include <gtest/gtest.h>
@@ -106,6 +106,12 @@ bool NamesWindowingHeader(const IncludeLine& line) {
   return line.header.size() > 1 && line.header[0] == 'Q' && std::isupper(static_cast<unsigned char>(line.header[1]));
 }
 
+// The control framework, the scanner libraries and the controls' headers.
+bool NamesControlSide(const IncludeLine& line) {
+  return StartsWith(line.header, "plat/ctl/") || StartsWith(line.header, "plat/acquire/") ||
+         StartsWith(line.header, "controls/") || line.header == "Mirrask.h" || line.header == "Ondavel.h";
+}
+
 struct Edge {
   const char* name;
   bool (*crosses)(const IncludeLine& line);
@@ -129,6 +135,17 @@ const Edge kForbiddenEdges[] = {
      }},
     {"platform includes the library",
      [](const IncludeLine& l) { return StartsWith(l.file, "platform/") && NamesLibraryInternals(l); }},
+    {"toolkit includes the library, the control framework, the scanner libraries or the controls",
+     [](const IncludeLine& l) {
+       return StartsWith(l.file, "toolkit/") && l.spelling == Spelling::kQuoted &&
+              (NamesLibraryInternals(l) || NamesControlSide(l));
+     }},
+    {"toolkit includes a windowing toolkit, X11 or SANE",
+     [](const IncludeLine& l) { return StartsWith(l.file, "toolkit/") && NamesWindowingHeader(l); }},
+    {"platform includes the toolkit",
+     [](const IncludeLine& l) {
+       return StartsWith(l.file, "platform/") && l.spelling == Spelling::kQuoted && StartsWith(l.header, "zlk/");
+     }},
     {"interchange tier includes a higher tier",
      [](const IncludeLine& l) {
        const std::string from = FolderBelow(l.file, "library/interchange/");
@@ -236,6 +253,18 @@ const PlantedCase kPlanted[] = {
     {"library/api/include/Pelrith.h", "plat/global_memory.h", Spelling::kQuoted, nullptr},
     {"library/interchange/jpeg_lib/jpeg_lib_reader.cpp", "jpeglib.h", Spelling::kAngled, nullptr},
     {"platform/kernel/files.cpp", "plat/files.h", Spelling::kQuoted, nullptr},
+    {"toolkit/base/object.cpp", "Pelrith.h", Spelling::kQuoted,
+     "toolkit includes the library, the control framework, the scanner libraries or the controls"},
+    {"toolkit/base/object.cpp", "plat/ctl/control.h", Spelling::kQuoted,
+     "toolkit includes the library, the control framework, the scanner libraries or the controls"},
+    {"toolkit/base/object.cpp", "Mirrask.h", Spelling::kQuoted,
+     "toolkit includes the library, the control framework, the scanner libraries or the controls"},
+    {"toolkit/base/object.cpp", "X11/Xlib.h", Spelling::kAngled, "toolkit includes a windowing toolkit, X11 or SANE"},
+    {"toolkit/tests/object_test.cpp", "sane/sane.h", Spelling::kAngled,
+     "toolkit includes a windowing toolkit, X11 or SANE"},
+    {"platform/forms/form.cpp", "zlk/object.h", Spelling::kQuoted, "platform includes the toolkit"},
+    {"toolkit/base/object.cpp", "plat/forms/component.h", Spelling::kQuoted, nullptr},
+    {"toolkit/base/object.cpp", "zlk/object.h", Spelling::kQuoted, nullptr},
 };
 
 TEST(Layering, EachForbiddenEdgeCatchesItsPlantedInclude) {
@@ -262,6 +291,7 @@ TEST(Layering, NoIncludeOfTheTreeCrossesAForbiddenEdge) {
   std::vector<IncludeLine> lines;
   CollectIncludes(root, "library", lines);
   CollectIncludes(root, "platform", lines);
+  CollectIncludes(root, "toolkit", lines);
   // A walk that found nothing would pass for the wrong reason.
   ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const IncludeLine& l) {
     return l.file == "library/interchange/tiff/tiff_reader.cpp" && l.header == "interchange/io/chain_guard.h";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixture_form.h"
-#include "forms_fixture.h"
+#include "plat/testing/forms_fixture.h"
 #include "plat/forms/bitmap.h"
 #include "plat/forms/clipbrd.h"
 #include "plat/forms/strings.h"

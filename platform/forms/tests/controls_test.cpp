@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "forms_fixture.h"
+#include "plat/testing/forms_fixture.h"
 #include "plat/forms/stdctrls.h"
 
 namespace plat::test {

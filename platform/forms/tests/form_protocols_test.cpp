@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "forms_fixture.h"
+#include "plat/testing/forms_fixture.h"
 #include "plat/controls.h"
 #include "plat/forms/extctrls.h"
 #include "plat/forms/imglist.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "forms_fixture.h"
+#include "plat/testing/forms_fixture.h"
 #include "plat/forms/extctrls.h"
 
 namespace plat::test {

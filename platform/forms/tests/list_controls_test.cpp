@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "forms_fixture.h"
+#include "plat/testing/forms_fixture.h"
 #include "plat/forms/listctrls.h"
 
 namespace plat::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "forms_fixture.h"
+#include "plat/testing/forms_fixture.h"
 #include "plat/forms/exceptions.h"
 #include "plat/forms/extctrls.h"
 #include "plat/forms/menus.h"

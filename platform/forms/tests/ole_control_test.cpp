@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "forms_fixture.h"
+#include "plat/testing/forms_fixture.h"
 #include "plat/forms/exceptions.h"
 #include "plat/forms/olectrls.h"
 #include "plat/forms/stdctrls.h"

@@ -1,8 +1,8 @@
-// The fixture of the control-tree tests: the headless window system with the
+// The fixture of tests over the class library: the headless window system with the
 // class library's runtime (Application, Screen) started for each test and
 // shut down before the check for windows and drawing objects left behind.
-#ifndef PLATFORM_FORMS_TESTS_FORMS_FIXTURE_H_
-#define PLATFORM_FORMS_TESTS_FORMS_FIXTURE_H_
+#ifndef PLAT_TESTING_FORMS_FIXTURE_H_
+#define PLAT_TESTING_FORMS_FIXTURE_H_
 
 #include <string>
 #include <vector>
@@ -35,4 +35,4 @@ class FormsTest : public GuiTest {
 
 }  // namespace plat::test
 
-#endif  // PLATFORM_FORMS_TESTS_FORMS_FIXTURE_H_
+#endif  // PLAT_TESTING_FORMS_FIXTURE_H_
