@@ -7,6 +7,7 @@
 
 #include "plat/controls.h"
 #include "plat/forms/exceptions.h"
+#include "plat/gdi.h"
 
 namespace plat {
 namespace {
@@ -265,8 +266,14 @@ void TCustomListBox::Dispatch(TMessage& msg) {
 
 // ---- TCustomComboBox ------------------------------------------------------------------------
 
-TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, kComboBoxMessages) {
+TCustomComboBox::TCustomComboBox(TComponent* owner)
+    : TCustomListControl(owner, kComboBoxMessages), canvas_(std::make_unique<TControlCanvas>(this)) {
   SetBounds(0, 0, 145, 24);
+}
+
+TCustomComboBox::~TCustomComboBox() {
+  // The window goes while the canvas its items are drawn on still exists.
+  DestroyHandle();
 }
 
 DWORD TCustomComboBox::SortStyle() const { return CBS_SORT; }
@@ -292,8 +299,14 @@ void TCustomComboBox::CreateWnd() {
   HWND hwnd = WindowHandle();
   if (max_length_ > 0) SendMessage(hwnd, CB_LIMITTEXT, static_cast<WPARAM>(max_length_), 0);
   if (dropped_width_ > 0) SendMessage(hwnd, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(dropped_width_), 0);
-  if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) {
-    SendMessage(hwnd, CB_SETITEMHEIGHT, 0, item_height_);
+  if (IsOwnerDrawn()) {
+    // The window asked its parent for the heights while it was being made,
+    // before this control took its messages: it is told them now.
+    for (const int index : {-1, 0}) {
+      int height = item_height_;
+      MeasureItem(index, height);
+      if (height > 0) SendMessage(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height);
+    }
   }
 }
 
@@ -324,9 +337,60 @@ void TCustomComboBox::SetDroppedWidth(int width) {
 void TCustomComboBox::SetItemHeight(int height) {
   if (height <= 0 || height == item_height_) return;
   item_height_ = height;
-  if (HandleAllocated() && (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable)) {
-    SendMessage(WindowHandle(), CB_SETITEMHEIGHT, 0, height);
+  if (HandleAllocated() && IsOwnerDrawn()) SendMessage(WindowHandle(), CB_SETITEMHEIGHT, 0, height);
+}
+
+bool TCustomComboBox::IsOwnerDrawn() {
+  if (!HandleAllocated()) return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable;
+  const auto style = static_cast<DWORD>(GetWindowLongPtr(WindowHandle(), GWL_STYLE));
+  return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+void TCustomComboBox::DrawItem(int index, const RECT& rect, TOwnerDrawState state) {
+  if (OnDrawItem) {
+    OnDrawItem(this, index, rect, state);
+    return;
   }
+  canvas_->FillRect(rect);
+  if (index >= 0) canvas_->TextOut(rect.left + 2, rect.top, Items()->Get(index));
+}
+
+void TCustomComboBox::MeasureItem(int index, int& height) {
+  if (OnMeasureItem) OnMeasureItem(this, index, height);
+}
+
+void TCustomComboBox::DrawItemMessage(const DRAWITEMSTRUCT& draw) {
+  // The low bits of itemState are the set's bits, ODS_COMBOBOXEDIT included.
+  const TOwnerDrawState state = TOwnerDrawState::FromBits(draw.itemState & 0x1FFF);
+  const int index = static_cast<int>(draw.itemID);
+  canvas_->FreeHandle();
+  canvas_->Lock();
+  canvas_->SetHandle(draw.hDC);
+  struct Release {
+    TControlCanvas* canvas;
+    ~Release() {
+      canvas->SetHandle(nullptr);
+      canvas->Unlock();
+    }
+  } release{canvas_.get()};
+  canvas_->SetFont(Font());
+  canvas_->SetBrush(Brush());
+  if (index >= 0 && state.Contains(odSelected)) {
+    canvas_->Brush()->SetColor(clHighlight);
+    canvas_->Font()->SetColor(clHighlightText);
+  }
+  if (index >= 0) {
+    DrawItem(index, draw.rcItem, state);
+  } else {
+    canvas_->FillRect(draw.rcItem);
+  }
+  if (state.Contains(odFocused)) DrawFocusRect(draw.hDC, &draw.rcItem);
+}
+
+void TCustomComboBox::MeasureItemMessage(MEASUREITEMSTRUCT& measure) {
+  int height = item_height_;
+  MeasureItem(static_cast<int>(measure.itemID), height);
+  measure.itemHeight = static_cast<UINT>(std::max(height, 0));
 }
 
 void TCustomComboBox::SetMaxLength(int length) {
@@ -378,6 +442,16 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
     case CN_CTLCOLORLISTBOX:
     case CN_CTLCOLORSTATIC:
       msg.Result = ControlColor(reinterpret_cast<HDC>(msg.WParam));
+      return;
+    case CN_DRAWITEM:
+      if (msg.LParam == 0 || !IsOwnerDrawn()) break;
+      DrawItemMessage(*reinterpret_cast<const DRAWITEMSTRUCT*>(msg.LParam));
+      msg.Result = TRUE;
+      return;
+    case CN_MEASUREITEM:
+      if (msg.LParam == 0 || !IsOwnerDrawn()) break;
+      MeasureItemMessage(*reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam));
+      msg.Result = TRUE;
       return;
     default:
       break;

@@ -35,6 +35,12 @@ void TLabel::SetAlignment(TAlignment alignment) {
   Invalidate();
 }
 
+void TLabel::SetLayout(TTextLayout layout) {
+  if (layout == layout_) return;
+  layout_ = layout;
+  Invalidate();
+}
+
 void TLabel::SetWordWrap(bool is_word_wrap) {
   if (is_word_wrap == is_word_wrap_) return;
   is_word_wrap_ = is_word_wrap;
@@ -76,6 +82,13 @@ void TLabel::Paint() {
   canvas->TextExtent({});  // selects the font into the DC
   SetBkMode(dc, TRANSPARENT);
   const std::string text = text_;
+  if (layout_ != tlTop) {
+    // Down by the room the text leaves (all of it, or half); up when it is taller.
+    RECT measured = rect;
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &measured, TextFormat() | DT_CALCRECT);
+    const int room = Height() - static_cast<int>(measured.bottom);
+    OffsetRect(&rect, 0, layout_ == tlBottom ? room : room / 2);
+  }
   if (!Enabled()) {
     OffsetRect(&rect, 1, 1);
     SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(clBtnHighlight)));

@@ -2,10 +2,12 @@
 // form, a windowed panel and a graphic button inside it; the parent colour,
 // font and hint following their parents until a child sets its own; window
 // procedure hooks removed in any order; exceptions stopped at the dispatch
-// boundary; and a control freed inside its own event.
+// boundary; a control freed inside its own event; and a label's text placed
+// by its Layout.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/testing/forms_fixture.h"
@@ -328,6 +330,60 @@ TEST_F(ControlsTest, AlignedChildrenFillTheClientArea) {
   EXPECT_EQ(RectText(client->BoundsRect()), "30,20,200,100");
   form->SetBounds(0, 0, 300, 150);
   EXPECT_EQ(RectText(client->BoundsRect()), "30,20,300,150");
+  delete form;
+}
+
+// The rows of a label's area that hold text pixels: first and last.
+std::pair<int, int> InkRows(const Image& shot, const RECT& area, uint32_t background) {
+  int first = -1;
+  int last = -1;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (shot.At(x, y) == background) continue;
+      if (first < 0) first = y - area.top;
+      last = y - area.top;
+      break;
+    }
+  }
+  return {first, last};
+}
+
+TEST_F(ControlsTest, LabelLayoutPlacesTheTextInItsHeight) {
+  auto* form = new TForm(Application);
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(0, 0, 300, 200);
+  auto* label = new TLabel(form);
+  label->SetParent(form);
+  label->SetAutoSize(false);
+  label->SetCaption("Wg");
+  label->SetColor(clWhite);
+  label->Font()->SetColor(clBlack);
+  form->Show();
+  // The default font is the built-in face: 13 pixels a line, whatever the glyphs.
+  struct Case {
+    TTextLayout layout;
+    int height;
+    int shift;  // from tlTop, in pixels
+  };
+  const Case kCases[] = {
+      {tlCenter, 41, 14},  // (41 - 13) / 2
+      {tlBottom, 41, 28},
+      {tlCenter, 10, -1},  // taller than the label: (10 - 13) / 2 moves it up
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.layout) * 100 + c.height);
+    label->SetBounds(10, 10, 60, c.height);
+    const RECT area{10, 10, 70, 10 + c.height};
+    label->SetLayout(tlTop);
+    form->Repaint();
+    const auto top = InkRows(Snapshot(form->Handle()), area, 0xFFFFFF);
+    label->SetLayout(c.layout);
+    form->Repaint();
+    const auto moved = InkRows(Snapshot(form->Handle()), area, 0xFFFFFF);
+    ASSERT_GE(top.second, 0);
+    ASSERT_GE(moved.second, 0);
+    EXPECT_EQ(moved.second - top.second, c.shift);
+  }
   delete form;
 }
 

@@ -1,6 +1,7 @@
 // TListBox and TComboBox: indexes outside the list raise and change nothing,
 // with and without a window; the items survive a new window of the control
-// and of its parent.
+// and of its parent; an owner-drawn combo box draws its field and its
+// dropped list through DrawItem.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "plat/testing/forms_fixture.h"
+#include "plat/controls.h"
 #include "plat/forms/listctrls.h"
 
 namespace plat::test {
@@ -123,6 +125,69 @@ TEST_F(ListControlsTest, SelectingAnItemFiresTheEvents) {
   Click(list->Handle(), POINT{5, (second.top + second.bottom) / 2});
   EXPECT_EQ(list->ItemIndex(), 1) << second.top << " " << second.bottom;
   EXPECT_EQ(clicks, 1);
+  delete form;
+}
+
+// A combo box that asks for owner draw in its own CreateParams.
+class OwnerDrawCombo : public TCustomComboBox {
+ public:
+  explicit OwnerDrawCombo(TComponent* owner) : TCustomComboBox(owner) {}
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    TCustomComboBox::CreateParams(params);
+    params.Style |= CBS_OWNERDRAWFIXED;
+  }
+};
+
+TEST_F(ListControlsTest, OwnerDrawnComboDrawsFieldAndListThroughDrawItem) {
+  auto* form = new TForm(Application);
+  auto* combo = new OwnerDrawCombo(form);
+  combo->SetParent(form);
+  combo->SetStyle(csDropDownList);
+  combo->Font()->SetColor(clMaroon);
+  combo->SetColor(clAqua);
+  for (const char* line : {"one", "two", "three"}) combo->Items()->Add(line);
+  combo->SetItemIndex(1);
+  struct Call {
+    int index;
+    TOwnerDrawState state;
+    TColor brush;
+    TColor text;
+  };
+  std::vector<Call> calls;
+  combo->OnDrawItem = [&](TObject* sender, int index, const RECT&, TOwnerDrawState state) {
+    EXPECT_EQ(sender, combo);
+    TCanvas* canvas = static_cast<OwnerDrawCombo*>(sender)->Canvas();
+    calls.push_back({index, state, canvas->Brush()->Color(), canvas->Font()->Color()});
+  };
+  combo->OnMeasureItem = [](TObject*, int index, int& height) { height = index < 0 ? 19 : 21; };
+  form->Show();
+  Pump();
+  // The heights come from MeasureItem, though the window asked before the control had it.
+  EXPECT_EQ(SendMessage(combo->Handle(), CB_GETITEMHEIGHT, 0, 0), 21);
+  EXPECT_EQ(SendMessage(combo->Handle(), CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 19);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().index, 1);
+  EXPECT_TRUE(calls.back().state.Contains(odComboBoxEdit));
+
+  calls.clear();
+  combo->SetDroppedDown(true);
+  Pump();
+  combo->SetDroppedDown(false);
+  bool saw_selected = false;
+  bool saw_plain = false;
+  for (const Call& call : calls) {
+    if (call.state.Contains(odComboBoxEdit)) continue;
+    SCOPED_TRACE(call.index);
+    const bool is_selected = call.state.Contains(odSelected);
+    EXPECT_EQ(is_selected, call.index == 1);
+    EXPECT_EQ(call.brush, is_selected ? clHighlight : clAqua);
+    EXPECT_EQ(call.text, is_selected ? clHighlightText : clMaroon);
+    (is_selected ? saw_selected : saw_plain) = true;
+  }
+  EXPECT_TRUE(saw_selected);
+  EXPECT_TRUE(saw_plain);
   delete form;
 }
 

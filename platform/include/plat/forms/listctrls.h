@@ -5,6 +5,7 @@
 #ifndef PLAT_FORMS_LISTCTRLS_H_
 #define PLAT_FORMS_LISTCTRLS_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@
 namespace plat {
 
 class TCustomListControl;
+struct DRAWITEMSTRUCT;
+struct MEASUREITEMSTRUCT;
 
 // The messages one kind of list window answers.
 struct TListMessages {
@@ -114,9 +117,33 @@ class TListBox : public TCustomListBox {
 enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 using enum TComboBoxStyle;
 
+// The state of an owner-drawn item: value n is bit n of DRAWITEMSTRUCT's
+// itemState (ODS_*), so odComboBoxEdit is ODS_COMBOBOXEDIT.
+enum class TOwnerDrawStateItem {
+  odSelected,
+  odGrayed,
+  odDisabled,
+  odChecked,
+  odFocused,
+  odDefault,
+  odHotLight,
+  odInactive,
+  odNoAccel,
+  odNoFocusRect,
+  odReserved1,
+  odReserved2,
+  odComboBoxEdit,
+};
+using enum TOwnerDrawStateItem;
+using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
+
+using TDrawItemEvent = std::function<void(TObject* control, int index, const RECT& rect, TOwnerDrawState state)>;
+using TMeasureItemEvent = std::function<void(TObject* control, int index, int& height)>;
+
 class TCustomComboBox : public TCustomListControl {
  public:
   explicit TCustomComboBox(TComponent* owner);
+  ~TCustomComboBox() override;
   TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle style);
   bool DroppedDown();
@@ -129,11 +156,16 @@ class TCustomComboBox : public TCustomListControl {
   void SetItemHeight(int height);
   int MaxLength() const { return max_length_; }
   void SetMaxLength(int length);
+  // The canvas owner-drawn items are painted on, valid inside DrawItem.
+  TCanvas* Canvas() const { return canvas_.get(); }
 
   TNotifyEvent OnChange;
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
   TNotifyEvent OnSelect;
+  // Owner draw: what DrawItem and MeasureItem do unless a subclass overrides them.
+  TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -143,8 +175,23 @@ class TCustomComboBox : public TCustomListControl {
   virtual void Change();
   virtual void DropDown();
   virtual void Select();
+  // Owner draw, for a window with CBS_OWNERDRAWFIXED or CBS_OWNERDRAWVARIABLE
+  // (the owner-draw styles, or a subclass's CreateParams): item `index`
+  // (-1 for an empty field) into `rect` on Canvas(), which holds Font and
+  // Color, or the highlight colours for a selected item. The base fires
+  // OnDrawItem, else fills the rectangle and writes the item's text.
+  virtual void DrawItem(int index, const RECT& rect, TOwnerDrawState state);
+  // The height of item `index` (-1: the selection field), ItemHeight when
+  // asked; the base fires OnMeasureItem.
+  virtual void MeasureItem(int index, int& height);
+  // Whether the window draws its items through DrawItem.
+  bool IsOwnerDrawn();
 
  private:
+  void DrawItemMessage(const DRAWITEMSTRUCT& draw);
+  void MeasureItemMessage(MEASUREITEMSTRUCT& measure);
+
+  std::unique_ptr<TControlCanvas> canvas_;
   TComboBoxStyle style_ = csDropDown;
   int drop_down_count_ = 8;
   int item_height_ = 16;

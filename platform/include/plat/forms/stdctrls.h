@@ -12,6 +12,9 @@ namespace plat {
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 using enum TAlignment;
+// Where a label's text sits in its height.
+enum class TTextLayout { tlTop, tlCenter, tlBottom };
+using enum TTextLayout;
 
 class TLabel : public TGraphicControl {
  public:
@@ -20,6 +23,8 @@ class TLabel : public TGraphicControl {
   void SetAlignment(TAlignment alignment);
   bool WordWrap() const { return is_word_wrap_; }
   void SetWordWrap(bool is_word_wrap);
+  TTextLayout Layout() const { return layout_; }
+  void SetLayout(TTextLayout layout);
   bool Transparent() const { return !control_style_.Contains(csOpaque); }
   void SetTransparent(bool is_transparent);
   // "&X" underlines X and makes it the accelerator unless ShowAccelChar is off.
@@ -33,6 +38,7 @@ class TLabel : public TGraphicControl {
  private:
   UINT TextFormat() const;
   TAlignment alignment_ = taLeftJustify;
+  TTextLayout layout_ = tlTop;
   bool is_word_wrap_ = false;
   bool is_show_accel_char_ = true;
 };
