@@ -1,5 +1,5 @@
 // The include edges that must never exist: every include line of the library,
-// the platform and the toolkit is checked against a table of forbidden edges, and a table
+// the platform, the toolkit and the components is checked against a table of forbidden edges, and a table
 // of planted lines shows that each edge is guarded by its own rule (each plant
 // is caught by exactly one edge, so dropping any rule lets a plant through).
 #include <gtest/gtest.h>
@@ -112,6 +112,14 @@ bool NamesControlSide(const IncludeLine& line) {
          StartsWith(line.header, "controls/") || line.header == "Mirrask.h" || line.header == "Ondavel.h";
 }
 
+// The library's and the controls' private headers (the library's public
+// header is not among them).
+bool NamesLibraryOrControlInternals(const IncludeLine& line) {
+  return line.spelling == Spelling::kQuoted &&
+         (StartsWith(line.header, "core/") || StartsWith(line.header, "interchange/") ||
+          StartsWith(line.header, "library/") || StartsWith(line.header, "api/") || StartsWith(line.header, "controls/"));
+}
+
 struct Edge {
   const char* name;
   bool (*crosses)(const IncludeLine& line);
@@ -145,6 +153,19 @@ const Edge kForbiddenEdges[] = {
     {"platform includes the toolkit",
      [](const IncludeLine& l) {
        return StartsWith(l.file, "platform/") && l.spelling == Spelling::kQuoted && StartsWith(l.header, "zlk/");
+     }},
+    {"components include the program",
+     [](const IncludeLine& l) {
+       return StartsWith(l.file, "components/") && l.spelling == Spelling::kQuoted && StartsWith(l.header, "app/");
+     }},
+    {"components include the controls' or the library's internals",
+     [](const IncludeLine& l) { return StartsWith(l.file, "components/") && NamesLibraryOrControlInternals(l); }},
+    {"components include a windowing toolkit, X11 or SANE",
+     [](const IncludeLine& l) { return StartsWith(l.file, "components/") && NamesWindowingHeader(l); }},
+    {"platform or toolkit includes the components",
+     [](const IncludeLine& l) {
+       return (StartsWith(l.file, "platform/") || StartsWith(l.file, "toolkit/")) && l.spelling == Spelling::kQuoted &&
+              StartsWith(l.header, "components/");
      }},
     {"interchange tier includes a higher tier",
      [](const IncludeLine& l) {
@@ -265,6 +286,23 @@ const PlantedCase kPlanted[] = {
     {"platform/forms/form.cpp", "zlk/object.h", Spelling::kQuoted, "platform includes the toolkit"},
     {"toolkit/base/object.cpp", "plat/forms/component.h", Spelling::kQuoted, nullptr},
     {"toolkit/base/object.cpp", "zlk/object.h", Spelling::kQuoted, nullptr},
+    {"components/combo/multi_col_combo_box.cpp", "app/main_form.h", Spelling::kQuoted, "components include the program"},
+    {"components/labels/dxf_label.cpp", "controls/edit/view_window.h", Spelling::kQuoted,
+     "components include the controls' or the library's internals"},
+    {"components/hints/app_hint.cpp", "core/limits.h", Spelling::kQuoted,
+     "components include the controls' or the library's internals"},
+    {"components/tests/grad_box_test.cpp", "interchange/io/byte_reader.h", Spelling::kQuoted,
+     "components include the controls' or the library's internals"},
+    {"components/buttons/color_button.cpp", "QtGui/QImage", Spelling::kAngled,
+     "components include a windowing toolkit, X11 or SANE"},
+    {"components/labels/shadow_label.cpp", "X11/Xlib.h", Spelling::kAngled,
+     "components include a windowing toolkit, X11 or SANE"},
+    {"components/runtime.cpp", "sane/sane.h", Spelling::kAngled, "components include a windowing toolkit, X11 or SANE"},
+    {"platform/forms/form.cpp", "components/app_hint.h", Spelling::kQuoted, "platform or toolkit includes the components"},
+    {"toolkit/base/object.cpp", "components/runtime.h", Spelling::kQuoted, "platform or toolkit includes the components"},
+    {"components/labels/shadow_label.cpp", "plat/forms/stdctrls.h", Spelling::kQuoted, nullptr},
+    {"components/buttons/color_button.cpp", "zlk/object.h", Spelling::kQuoted, nullptr},
+    {"components/hints/hint_ex.cpp", "components/app_hint.h", Spelling::kQuoted, nullptr},
 };
 
 TEST(Layering, EachForbiddenEdgeCatchesItsPlantedInclude) {
@@ -292,6 +330,7 @@ TEST(Layering, NoIncludeOfTheTreeCrossesAForbiddenEdge) {
   CollectIncludes(root, "library", lines);
   CollectIncludes(root, "platform", lines);
   CollectIncludes(root, "toolkit", lines);
+  CollectIncludes(root, "components", lines);
   // A walk that found nothing would pass for the wrong reason.
   ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const IncludeLine& l) {
     return l.file == "library/interchange/tiff/tiff_reader.cpp" && l.header == "interchange/io/chain_guard.h";

@@ -1,0 +1,16 @@
+// The shared state of the rotated labels, held from the library's start-up
+// to its shutdown: the one off-screen surface every TdxfLabel paints
+// through, and the pictures offered to other components.
+#ifndef COMPONENTS_LABELS_DXF_RESOURCES_H_
+#define COMPONENTS_LABELS_DXF_RESOURCES_H_
+
+namespace components::Dxfres {
+
+// Registers the module's bitmaps and makes the shared objects (start-up).
+void Acquire();
+// Frees them and withdraws the bitmaps (shutdown).
+void Release();
+
+}  // namespace components::Dxfres
+
+#endif  // COMPONENTS_LABELS_DXF_RESOURCES_H_
