@@ -154,16 +154,24 @@ TEST_F(AppHintTest, EventsAreRelayedUntilTheComponentGoes) {
   delete hint;
   EXPECT_FALSE(Application->OnHint);
   ASSERT_TRUE(Application->OnShowHint);
-  // The next hint window, of THintEx still, has no instance to read: a plain one.
-  THintWindow* window = Hover(1);
-  ASSERT_NE(window, nullptr);
-  EXPECT_NE(dynamic_cast<THintEx*>(window), nullptr);
-  EXPECT_EQ(others, 1);
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  EXPECT_EQ(GetWindowRgn(window->Handle(), region), ERROR);
-  DeleteObject(region);
-  const Image shot = Snapshot(window->Handle());
-  EXPECT_EQ(shot.At(shot.width_px - 2, shot.height_px - 2), ImagePixel(GetSysColor(COLOR_INFOBK)));
+  // With no instance to read, the window made before and a new one alike
+  // (of THintEx still) are plain hint windows.
+  for (const bool is_new_window : {false, true}) {
+    SCOPED_TRACE(is_new_window ? "a new window" : "the window made before");
+    if (is_new_window) {
+      Application->SetShowHint(false);
+      Application->SetShowHint(true);
+    }
+    THintWindow* window = Hover(is_new_window ? 0 : 1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<THintEx*>(window), nullptr);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(window->Handle(), region), ERROR);
+    DeleteObject(region);
+    const Image shot = Snapshot(window->Handle());
+    EXPECT_EQ(shot.At(shot.width_px - 2, shot.height_px - 2), ImagePixel(GetSysColor(COLOR_INFOBK)));
+  }
+  EXPECT_EQ(others, 2);
 }
 
 TEST_F(AppHintTest, OneInstanceIsCurrentAndDesignTimeRefusesASecond) {

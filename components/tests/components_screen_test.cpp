@@ -1,0 +1,180 @@
+// Every component on one form on a real screen (the Qt backend under Xvfb
+// with system fonts, run by scripts/screen-tests.sh): Japanese captions in
+// IPAPGothic, reached through the font engine's face substitution. The form
+// is photographed into the build tree's artifacts and checked by its
+// pixels: the gradient's two ends, a sphere lighter inside than at its rim,
+// and labels that drew something.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "components/app_hint.h"
+#include "components/color_button.h"
+#include "components/dxf_label.h"
+#include "components/grad_box.h"
+#include "components/multi_col_combo_box.h"
+#include "components/runtime.h"
+#include "components/shadow_label.h"
+#include "plat/font.h"
+#include "plat/forms/forms.h"
+#include "plat/gdi.h"
+#include "plat/testing/fixture.h"
+#include "plat/testing/pixels.h"
+#include "plat/text.h"
+
+namespace components::test {
+namespace {
+
+using namespace plat;
+using plat::test::Image;
+
+constexpr char kJapaneseFace[] = "ＭＳ Ｐゴシック";
+constexpr TColor kBarTop = 0x808080;   // grey
+constexpr TColor kBarLast = 0xF0D8C8;  // a light grey-blue
+constexpr int kTolerance = 3;          // per component, for the gradient's first and last bands
+
+std::string ScreenFile(const std::string& name) {
+  const std::string folder = COMPONENTS_SCREEN_DIR;
+  std::system(("mkdir -p '" + folder + "'").c_str());
+  return folder + "/" + name;
+}
+
+uint32_t Pixel(TColor color) { return plat::test::ImagePixel(static_cast<COLORREF>(ColorToRGB(color))); }
+
+bool IsNear(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > kTolerance) return false;
+  }
+  return true;
+}
+
+int Brightness(uint32_t rgb) { return static_cast<int>((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)); }
+
+bool IsUniform(const Image& image, const RECT& area) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (image.At(x, y) != image.At(area.left, area.top)) return false;
+    }
+  }
+  return true;
+}
+
+bool HasScalableFont(TFont* font) {
+  HDC dc = GetDC(nullptr);
+  HFONT old = SelectObject(dc, font->Handle());
+  TEXTMETRIC metrics;
+  const bool is_scalable = GetTextMetrics(dc, &metrics) != FALSE && (metrics.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return is_scalable;
+}
+
+class ComponentsOnScreen : public plat::test::PlatformTest {};
+
+TEST_F(ComponentsOnScreen, EveryComponentShowsOnOneForm) {
+  components::Init();
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  form->HandleNeeded();  // the display backend starts with the first window, before any text is measured
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(40, 40, 514, 246);
+  form->SetColor(clBlack);
+  form->Font()->SetName(kJapaneseFace);
+  form->Font()->SetSize(9);
+  form->Font()->SetColor(clWhite);
+
+  auto* bar = new TGradBox(form);  // a side panel: grey at the bottom to grey-blue at the top
+  bar->SetParent(form);
+  bar->SetBounds(480, 10, 24, 226);
+  bar->SetTopColor(kBarTop);
+  bar->SetLastColor(kBarLast);
+  bar->SetGradStyle(gsBottomTop);
+  auto* frame = new TGradBox(form);
+  frame->SetParent(form);
+  frame->SetBounds(36, 8, 300, 150);
+  frame->SetTopColor(0x404040);
+  frame->SetLastColor(0x101010);
+  frame->SetDrawOutLine(true);
+  frame->SetOutLineColor(clGray);
+
+  auto* title = new TdxfLabel(form);
+  title->SetParent(form);
+  title->SetBounds(8, 8, 20, 150);
+  title->SetCaption("ｽｷｬﾅ設定");
+  title->SetFont(form->Font());
+  title->SetTransparent(true);
+  ASSERT_TRUE(HasScalableFont(title->Font())) << "no scalable Japanese face";
+  title->SetAngle(90);
+  title->Effect3D()->SetDepth(2);
+  title->Effect3D()->SetShadowedColor(clGray);
+
+  auto* label = new TShadowLabel(form);
+  label->SetParent(form);
+  label->SetAutoSize(false);
+  label->SetBounds(44, 20, 100, 20);
+  label->SetCaption("ｽｷｬﾝ解像度 ：");
+  label->SetTransparent(true);
+  label->SetLayout(tlCenter);
+  label->SetAlignment(taRightJustify);
+
+  auto* combo = new TMultiColComboBox(form);
+  combo->SetParent(form);
+  combo->SetBounds(150, 20, 182, 24);
+  combo->SetCanEdit(false);
+  combo->Columns()->Items(0)->SetWidth(112);
+  combo->Columns()->Items(0)->SetColor(clSilver);
+  combo->Columns()->Add()->SetWidth(70);
+  combo->Columns()->Items(1)->SetColor(clWhite);
+  combo->Font()->SetColor(clBlack);
+  for (const char* line : {"ｽｷｬﾅｰ既定,既定", "300 dpi,300", "600 dpi,600"}) combo->Items()->Add(line);
+  combo->SetItemIndex(1);
+
+  auto* status = new TShadowLabel(form);
+  status->SetParent(form);
+  status->SetAutoSize(false);
+  status->SetBounds(36, 170, 430, 24);
+  status->SetCaption("使用するスキャナ機器を選択してください。");
+  status->SetGradation(true);
+  status->SetGradationColor(clNavy);
+  status->SetColor(clBlack);
+  status->SetTextGradation(tg3Colors);
+  status->SetTextMidColor(clYellow);
+  status->SetTextGradationColor(clAqua);
+
+  auto* sphere = new TdxfColorButton(form);
+  sphere->SetParent(form);
+  sphere->SetBounds(360, 20, 100, 40);
+  sphere->SetColor(clSilver);
+  auto* scan = new TdxfColorButton(form);
+  scan->SetParent(form);
+  scan->SetBounds(360, 80, 76, 16);
+  scan->Caption()->Add("ﾌﾟﾚﾋﾞｭｰ");
+  scan->Font()->SetColor(clBlack);
+
+  auto* hint = new TAppHint(form);
+  hint->SetHintStyle(hsRoundRect);
+
+  form->Show();
+  const uint32_t bar_bottom = Pixel(kBarTop);
+  const uint32_t bar_top = Pixel(kBarLast);
+  const Image shot = plat::test::PhotographWhenShown(form->Handle(), ScreenFile("components_form.png"),
+                                                     [&](const Image& image) {
+                                                       return image.width_px == 514 && image.height_px == 246 &&
+                                                              IsNear(image.At(492, 11), bar_top) &&
+                                                              IsNear(image.At(492, 234), bar_bottom);
+                                                     });
+  ASSERT_EQ(shot.width_px, 514);
+  ASSERT_EQ(shot.height_px, 246);
+  EXPECT_TRUE(IsNear(shot.At(492, 11), bar_top)) << std::hex << shot.At(492, 11);
+  EXPECT_TRUE(IsNear(shot.At(492, 234), bar_bottom)) << std::hex << shot.At(492, 234);
+  EXPECT_GT(Brightness(shot.At(410, 40)), Brightness(shot.At(363, 40))) << "the sphere's centre and rim";
+  EXPECT_FALSE(IsUniform(shot, RECT{8, 8, 28, 158})) << "the vertical title";
+  EXPECT_FALSE(IsUniform(shot, RECT{44, 20, 144, 40})) << "the field label";
+  EXPECT_FALSE(IsUniform(shot, RECT{36, 170, 466, 194})) << "the status line";
+  EXPECT_FALSE(IsUniform(shot, RECT{150, 20, 332, 38})) << "the list";
+  components::Shutdown();
+}
+
+}  // namespace
+}  // namespace components::test
