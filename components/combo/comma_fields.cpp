@@ -1,3 +1,4 @@
+// The comma-text splitter: one pass over the line, character by character.
 #include "combo/comma_fields.h"
 
 #include "plat/utf8.h"

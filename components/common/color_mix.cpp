@@ -1,3 +1,4 @@
+// Colour splitting and the exact truncated mix, in 64-bit integers.
 #include "common/color_mix.h"
 
 #include <cstdint>

@@ -94,6 +94,7 @@ TEST_F(MultiColComboBoxTest, TheNativeListHoldsTheTargetFieldAndItemsReadBackWho
   EXPECT_EQ(FullLines(combo), (std::vector<std::string>{"A4,210x297", "B5,182x257"}));
   EXPECT_EQ(NativeItems(combo), (std::vector<std::string>{"A4", "B5"}));
   combo->SetItemIndex(1);
+  EXPECT_EQ(combo->Text(), "B5");  // the edit part shows the target field
   EXPECT_EQ(combo->GetSelectedText(), "B5");
 
   // Choosing with the keyboard puts the full line in the edit part (the
@@ -164,11 +165,14 @@ TEST_F(MultiColComboBoxTest, TextQueriesAnswerTheWholeLineAndWriteNoFurther) {
     const std::string expected = index == 0 ? "\"q\"\"uoted\",second" : long_line;
     const LRESULT length = SendMessage(hwnd, CB_GETLBTEXTLEN, index, 0);
     ASSERT_EQ(length, static_cast<LRESULT>(expected.size()));
-    // The buffer the length asks for, and a guard after it.
-    std::vector<char> buffer(static_cast<size_t>(length) + 1 + 16, '#');
-    EXPECT_EQ(SendMessage(hwnd, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(buffer.data())), length);
-    EXPECT_EQ(std::string(buffer.data()), expected);
-    EXPECT_EQ(std::string(buffer.end() - 16, buffer.end()), std::string(16, '#'));
+    // Exactly the buffer the length asks for (the sanitizer sees a byte
+    // more), then one with a guard after it.
+    std::vector<char> exact(static_cast<size_t>(length) + 1);
+    EXPECT_EQ(SendMessage(hwnd, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(exact.data())), length);
+    EXPECT_EQ(std::string(exact.data()), expected);
+    std::vector<char> guarded(static_cast<size_t>(length) + 1 + 16, '#');
+    SendMessage(hwnd, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(guarded.data()));
+    EXPECT_EQ(std::string(guarded.end() - 16, guarded.end()), std::string(16, '#'));
   }
   EXPECT_EQ(SendMessage(hwnd, CB_GETLBTEXTLEN, 2, 0), CB_ERR);
   char untouched[4] = "abc";
