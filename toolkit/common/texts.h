@@ -1,0 +1,40 @@
+// The toolkit's text table: every message and caption the toolkit shows or
+// raises, keyed by a numeric id, so one id always gives the same text.
+// Ids are grouped by area in blocks of one hundred; an area takes the next
+// free block and adds its rows to texts.cpp.
+#ifndef ZLK_COMMON_TEXTS_H_
+#define ZLK_COMMON_TEXTS_H_
+
+#include <initializer_list>
+#include <string>
+
+#include "plat/forms/format.h"
+
+namespace zlk {
+
+// 61000: block compression, stream formats, waves, buffers, bitmap effects.
+constexpr int SLZRWError = 61001;               // no memory for the coder's table
+constexpr int SLZRWDamaged = 61002;             // a compressed block that breaks the format
+constexpr int SCompressedStreamDamaged = 61003;
+constexpr int SLengthOutOfRange = 61004;        // "%d" the length, "%d" the bytes remaining
+constexpr int SShortStringTooLong = 61005;      // "%d" the text's length in bytes
+constexpr int SBitmapHasNoImage = 61006;
+constexpr int SBadDepthCode = 61007;            // "%d" the code
+constexpr int SWrongPixelFormat = 61008;        // "%s" the bitmap's role
+constexpr int SBufferFull = 61009;              // a loaded item the full buffer refused
+constexpr int SItemSizeTooLarge = 61010;        // "%d" claimed, "%d" held
+constexpr int SBadMaxEntries = 61011;           // "%d" the value refused
+constexpr int SItemTooLong = 61012;             // "%d" the item's bytes
+
+// The text of `id`; the empty text for an id the table does not hold.
+std::string ZLKLoadStr(int id);
+
+// Raises E with the text of `id`, formatted with `args` when any are given.
+template <class E>
+[[noreturn]] void ZLKRaise(int id, std::initializer_list<plat::TVarRec> args = {}) {
+  throw E(args.size() == 0 ? ZLKLoadStr(id) : plat::Format(ZLKLoadStr(id), args));
+}
+
+}  // namespace zlk
+
+#endif  // ZLK_COMMON_TEXTS_H_
