@@ -1,0 +1,69 @@
+// Typed reads and writes on the class library's streams, the block-compressed
+// stream format, and the device-independent bitmap file image. Integers are
+// little-endian. Every reader checks the lengths it meets against the bytes
+// the stream still holds and raises plat::EReadError on a breach.
+#ifndef ZLK_STREAM_UTILS_H_
+#define ZLK_STREAM_UTILS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "plat/forms/bitmap.h"
+#include "plat/forms/streams.h"
+#include "plat/forms/strings.h"
+
+namespace zlk {
+
+// Colour depth codes of the bitmap writers.
+constexpr int kZLKDepthOwnStream = -1;  // the bitmap's own stream form
+constexpr int kZLKDepthOwn = 0;         // the bitmap's own depth (16 and 32 bits: 24)
+constexpr int kZLKDepth2 = 2;           // 1 bit
+constexpr int kZLKDepth16 = 16;         // 4 bits
+constexpr int kZLKDepth256 = 256;       // 8 bits
+
+// Compressed stream, written at the destination's position: an int32 total
+// of the bytes that follow, then per chunk of at most 32781 source bytes an
+// int32 block length and the coded block. Reads up to `count` bytes from the
+// source's position and leaves the destination after the last block.
+void SaveCompressedStream(plat::TStream& source, plat::TStream& dest, int64_t count);
+// Decodes one compressed stream from the source's position and appends its
+// bytes at the destination's position. All or nothing: on a damaged stream
+// (total or block length out of range, a damaged block) EReadError, and the
+// destination is not touched.
+void LoadCompressedStream(plat::TStream& source, plat::TStream& dest);
+
+void stWriteInteger(plat::TStream& stream, int32_t value);
+int32_t stReadInteger(plat::TStream& stream);
+void stWriteByte(plat::TStream& stream, uint8_t value);
+uint8_t stReadByte(plat::TStream& stream);
+void stWriteWord(plat::TStream& stream, uint16_t value);
+uint16_t stReadWord(plat::TStream& stream);
+
+// Short string: a length byte and the text's bytes (UTF-8). A text of more
+// than 255 bytes is refused with EWriteError, nothing written.
+void stWriteString(plat::TStream& stream, const std::string& text);
+std::string stReadString(plat::TStream& stream);
+
+// The list's text (each line followed by CR LF): compressed as a compressed
+// stream, otherwise as an int32 length and the bytes.
+void stWriteStringList(plat::TStream& stream, const plat::TStrings& strings, bool compressed);
+void stReadStringList(plat::TStream& stream, plat::TStrings& strings, bool compressed);
+
+// Depth code kZLKDepthOwnStream: the bitmap's own stream form; otherwise the
+// file image of ZLKBmpSaveDIBStream. Compressed: the image as a compressed
+// stream; otherwise an int32 size and the image. Other codes: EWriteError.
+void stWriteBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed, int depth_code);
+void stReadBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed);
+
+// Writes the bitmap as a BMP file image (file header, 40-byte info header,
+// palette, bottom-up rows) at the depth of `depth_code` (0, 2, 16 or 256; a
+// monochrome bitmap always 1 bit) and leaves the stream after it; what the
+// stream held before its position stays as it was. Depth reduction is the
+// platform's: the same depth keeps indices and palette, another takes the
+// default table. A bitmap without an image: EInvalidGraphic; another code:
+// EWriteError; nothing is written then.
+void ZLKBmpSaveDIBStream(plat::TStream& stream, plat::TBitmap& bitmap, int depth_code);
+
+}  // namespace zlk
+
+#endif  // ZLK_STREAM_UTILS_H_
