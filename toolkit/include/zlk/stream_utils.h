@@ -14,6 +14,8 @@
 
 namespace zlk {
 
+class TZLKWave;
+
 // Colour depth codes of the bitmap writers.
 constexpr int kZLKDepthOwnStream = -1;  // the bitmap's own stream form
 constexpr int kZLKDepthOwn = 0;         // the bitmap's own depth (16 and 32 bits: 24)
@@ -54,6 +56,10 @@ void stReadStringList(plat::TStream& stream, plat::TStrings& strings, bool compr
 // stream; otherwise an int32 size and the image. Other codes: EWriteError.
 void stWriteBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed, int depth_code);
 void stReadBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed);
+
+// The wave's compressed form, or its size-prefixed form.
+void stWriteWave(plat::TStream& stream, const TZLKWave& wave, bool compressed);
+void stReadWave(plat::TStream& stream, TZLKWave& wave, bool compressed);
 
 // Writes the bitmap as a BMP file image (file header, 40-byte info header,
 // palette, bottom-up rows) at the depth of `depth_code` (0, 2, 16 or 256; a
