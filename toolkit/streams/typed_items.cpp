@@ -97,7 +97,9 @@ void stWriteBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed
   if (!IsDepthCode(depth_code)) ZLKRaise<plat::EWriteError>(SBadDepthCode, {depth_code});
   plat::TMemoryStream image;
   if (depth_code == kZLKDepthOwnStream) {
-    bitmap.SaveToStream(image);
+    // An empty bitmap is an empty image, which reads back as an empty
+    // bitmap; a header of 0 x 0 pixels would not read back at all.
+    if (!bitmap.Empty()) bitmap.SaveToStream(image);
   } else {
     ZLKBmpSaveDIBStream(image, bitmap, depth_code);
   }
@@ -107,7 +109,11 @@ void stWriteBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed
 void stReadBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed) {
   plat::TMemoryStream image;
   ReadImage(stream, image, compressed);
-  bitmap.LoadFromStream(image);
+  if (image.Size() == 0) {
+    bitmap.SetSize(0, 0);
+  } else {
+    bitmap.LoadFromStream(image);
+  }
 }
 
 }  // namespace zlk

@@ -161,6 +161,22 @@ TEST_F(TypedItems, BitmapsInTheirOwnFormRoundTripAtEveryDepth) {
   }
 }
 
+TEST_F(TypedItems, AnEmptyBitmapInItsOwnFormReadsBackEmpty) {
+  for (bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed);
+    plat::TBitmap empty;
+    plat::TMemoryStream stream;
+    stWriteBitmap(stream, empty, compressed, kZLKDepthOwnStream);
+    EXPECT_EQ(test::BytesOf(stream), Bytes(4, 0));
+    stream.SetPosition(0);
+    plat::TBitmap loaded;
+    loaded.SetPixelFormat(plat::pf24bit);
+    loaded.SetSize(2, 2);
+    stReadBitmap(stream, loaded, compressed);
+    EXPECT_TRUE(loaded.Empty());
+  }
+}
+
 // The 54 header bytes of a 3 x 2 image of `bits` per pixel.
 Bytes HeaderOf3x2(int bits) {
   const uint32_t palette = bits <= 8 ? 4u << bits : 0;

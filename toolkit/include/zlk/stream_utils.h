@@ -54,6 +54,8 @@ void stReadStringList(plat::TStream& stream, plat::TStrings& strings, bool compr
 // Depth code kZLKDepthOwnStream: the bitmap's own stream form; otherwise the
 // file image of ZLKBmpSaveDIBStream. Compressed: the image as a compressed
 // stream; otherwise an int32 size and the image. Other codes: EWriteError.
+// In the bitmap's own form an empty bitmap is an empty image, and an empty
+// image reads back as an empty bitmap.
 void stWriteBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed, int depth_code);
 void stReadBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed);
 
