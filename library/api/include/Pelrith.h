@@ -39,13 +39,47 @@
  *      9 "Invalid instance"                 21 "State is OPEN when CLOSED is
  *     10 "Mismatch data type": e.g. GIF        expected"
  *        from a colour image                22 "Syntactical error within data
- *     11 "Mismatch object class"               stream": a malformed file
- *     12 "Non-permissible option": a        23 "Upper bound is smaller than
- *        variant the library does not          lower bound"
- *        code (LZW, GIF pixel data,         24 "Invalid handle"
- *        tiles, CMYK, 16-bit samples)       25 "File Open Failure"
- *     13 "Not integer multiples of the      26 "File Not Found"
- *        block"
+ *     11 "Mismatch object class"               stream": a malformed file, or
+ *     12 "Non-permissible option": a           a variant REFUSED FILES lists
+ *        variant the library does not       23 "Upper bound is smaller than
+ *        code (see REFUSED FILES)              lower bound"
+ *     13 "Not integer multiples of the      24 "Invalid handle"
+ *        block"                             25 "File Open Failure"
+ *                                           26 "File Not Found"
+ *
+ * REFUSED FILES. CmiReadAndParse and CmiImportAndParse refuse these files
+ * with the status given and hand back no bitmap (the README's table holds
+ * the same rows). A file of two rows gets the status of one of them: a TIFF
+ * page compressed with JPEG in YCbCr colour, as JPEG pages mostly are,
+ * gives 12. The inquiries read the headers of LZW-compressed TIFF pages and
+ * of GIF files as of any other.
+ *   TIFF  LZW compression                                                12
+ *   TIFF  tiles                                                          12
+ *   TIFF  CMYK (separated) colour                                        12
+ *   TIFF  YCbCr colour                                                   12
+ *   TIFF  CIELab colour                                                  12
+ *   TIFF  signed or floating-point samples of 8 or 16 bits               12
+ *   TIFF  grey or palette samples of 16 bits                             12
+ *   TIFF  compressions but none, PackBits, fax and LZW (Deflate, JPEG)   22
+ *   TIFF  samples of 2, 6, 10, 12, 14, 24 or 32 bits                     22
+ *   TIFF  RGB of 4 or 16 bits a sample                                   22
+ *   TIFF  grey with an extra sample (two samples)                        22
+ *   TIFF  RGB with an extra sample (four samples)                        19
+ *   TIFF  colour in separate planes                                      22
+ *   TIFF  BigTIFF                                                        22
+ *   BMP   OS/2 info headers (12 or 64 bytes)                             12
+ *   BMP   info headers of other sizes than 40, 52, 56, 108 and 124 bytes 22
+ *   BMP   top-down rows (a negative height)                              22
+ *   BMP   2 bits a pixel                                                 22
+ *   BMP   bit fields (compression 3)                                     22
+ *   BMP   JPEG or PNG inside (compression 4 or 5)                        22
+ *   PNG   bit depth 2 or 16                                              22
+ *   PNG   grey with alpha (colour type 4)                                22
+ *   PCX   2 bits a pixel in one plane (CGA)                              22
+ *   PCX   2 or 3 planes of 1 bit                                         22
+ *   PCX   4 bits a pixel in one plane                                    19
+ *   JPEG  CMYK                                                           19
+ *   GIF   pixel data                                                     12
  *
  * PACKED BITMAPS (the `handle` of the operation entry points): a global-
  * memory handle holding a 40-byte BITMAPINFOHEADER-style info header
@@ -269,12 +303,11 @@ PELRITH_API int32_t PELRITH_STDCALL CmiInquireValues(const char* fileName, int32
  *   firstIndex: TIFF the first page to read (0-based, >= 0); the others read
  *   their one image.
  *   TIFF reads min(count, pages - firstIndex) pages; a white-is-zero or
- *   black-is-zero page gets a grey palette; CMYK, four-band, tiled, 16-bit and
- *   LZW pages are refused (22 or 12). BMP: an uncompressed 1, 4, 8 or 24-bit
- *   file comes back as it stands, its resolution included; run-length, 16
- *   and 32-bit files are decoded (to 24 bits for 16 and 32). PNG drops the
- *   alpha channel of RGBA; grey with alpha and depths 2 and 16 are refused
- *   (12). GIF pixel data is not decoded (12).
+ *   black-is-zero page gets a grey palette. BMP: an uncompressed 1, 4, 8 or
+ *   24-bit file comes back as it stands, its resolution included; run-length,
+ *   16 and 32-bit files are decoded (to 24 bits for 16 and 32). PNG drops the
+ *   alpha channel of RGBA. The files refused, and their status, are listed
+ *   under REFUSED FILES above.
  *   Options: "repository"; PNG: "progressive" (non-zero: read the interlace
  *   pass "interlacePass" only; default 0) and "interlacePass" (1..7, else
  *   -100; default 1).
@@ -306,9 +339,10 @@ PELRITH_API int32_t PELRITH_STDCALL CmiReadAndParse(const char* fileName, HGLOBA
  *     "transparency", "transparencyPaletteIndex": GIF, a transparent colour
  *       and its palette index.
  *     "repository".
- *   JPEG writes a palette bitmap (1, 4 or 8 bits) as grey when every palette
- *   entry is grey, else as RGB. GIF takes one-band bitmaps (10 else); its
- *   pixel data needs LZW, which the library does not code (12).
+ *   JPEG writes an 8-bit palette bitmap as grey when every palette entry is
+ *   grey, else as RGB; 1 and 4-bit palette bitmaps are refused (-100). GIF
+ *   takes one-band bitmaps (10 else); its pixel data needs LZW, which the
+ *   library does not code (12).
  *   Returns 0, or the status (as also stored). On failure no file is left
  *   under fileName that was not there before, and an earlier file stays. */
 PELRITH_API int32_t PELRITH_STDCALL CmiGenerateAndWrite(const HGLOBAL* images, int32_t count, const char* fileName,
