@@ -220,7 +220,9 @@ int DirectoryReader::Parse(uint64_t position, TiffFields& fields) {
     }
     const EntryRule* rule = FindRule(tag);
     if (rule == nullptr) continue;
-    if (!TypeFits(rule->types, f.type) || f.count == 0 || (rule->count != 0 && f.count != rule->count)) {
+    // A fixed count must be met exactly; a field of any count may also hold
+    // none, which InterpretTiffDirectory judges where a value is needed.
+    if (!TypeFits(rule->types, f.type) || (rule->count != 0 && f.count != rule->count)) {
       return IpiRefuse(sys_, kIpiSyntaxError);
     }
     f.present = true;
@@ -241,10 +243,18 @@ int DirectoryReader::StoreEntry(uint16_t tag, const TiffField& f, TiffFields& fi
     case kTiffTagImageWidth: fields.width = f; break;
     case kTiffTagImageLength: fields.length = f; break;
     case kTiffTagBitsPerSample:
-    case kTiffTagSampleFormat:
-      // One value, or one per sample: bounded before anything is read.
-      if (f.count > kTiffMaxSamples) return IpiRefuse(sys_, kIpiSyntaxError);
-      return ReadValues(f, tag == kTiffTagBitsPerSample ? fields.bits : fields.sample_formats);
+      // One value, or one per sample: bounded before anything is read. No
+      // value at all is malformed, as are more than the reader takes.
+      if (f.count == 0 || f.count > kTiffMaxSamples) return IpiRefuse(sys_, kIpiSyntaxError);
+      return ReadValues(f, fields.bits);
+    case kTiffTagSampleFormat: {
+      // Only the first samples' formats matter: a page of more samples is
+      // refused for its sample count. The values of a longer field lie at
+      // the same position, so a shortened copy reads the first of them.
+      TiffField first = f;
+      first.count = std::min(f.count, kTiffMaxSamples);
+      return ReadValues(first, fields.sample_formats);
+    }
     case kTiffTagCompression: fields.compression = value; break;
     case kTiffTagPhotometricInterpretation: fields.photometric = value; break;
     case kTiffTagFillOrder: fields.fill_order = value; break;
@@ -289,13 +299,14 @@ int PhotometricCode(IpiSystem* sys, uint32_t photometric, int32_t* code) {
   }
 }
 
-// BitsPerSample: one value, or one per sample, all alike, of a depth the
-// reader takes; SampleFormat unsigned. The depth goes to `bits`.
+// BitsPerSample: one value, or three or four alike, of a depth the reader
+// takes; SampleFormat unsigned. The depth goes to `bits`. The values alone
+// decide the depth: how many samples a pixel has is SamplesPerPixel's, so a
+// BitsPerSample of another count than SamplesPerPixel is not refused for it.
 int InterpretBits(IpiSystem* sys, const TiffFields& fields, uint32_t* bits_out) {
   const uint32_t count = static_cast<uint32_t>(fields.bits.size());
   const uint32_t bits = count == 0 ? 1 : fields.bits[0];
   *bits_out = bits;
-  if (count > 1 && count != fields.samples) return IpiRefuse(sys, kIpiSyntaxError);
   for (uint32_t v : fields.bits) {
     if (v != bits) return IpiRefuse(sys, kIpiSyntaxError);
   }
@@ -523,23 +534,41 @@ int DirectoryReader::ReadStripTables(const TiffFields& fields, TiffImagePlan& pl
   return kIpiNoError;
 }
 
-// The colour map of a one-sample image of 1, 4 or 8 bits: 3 x 2^bits values,
-// required for a palette image. Other images keep a one-entry table.
+// The colour map of a one-sample image of 1, 4 or 8 bits: red, green and
+// blue runs of a third of its values each, of which the table takes the
+// first 2^bits entries; a shorter map leaves the entries past it black, a
+// longer one is read no further. A palette image needs one entry at least;
+// other images without a map keep a one-entry table.
 int DirectoryReader::ReadColourMap(const TiffFields& fields, int bits, TiffImagePlan& plan) {
   const TiffSampleForm form = plan.strips.form;
   const bool takes_map =
       form == TiffSampleForm::kBilevel || form == TiffSampleForm::kNibbles || form == TiffSampleForm::kBytes;
   const TiffField& map = fields.colour_map;
-  if (fields.photometric == kTiffPhotometricPalette && !map.present) return IpiRefuse(sys_, kIpiSyntaxError);
+  const uint64_t run_entries = map.present ? map.count / 3 : 0;
+  if (fields.photometric == kTiffPhotometricPalette && run_entries == 0) return IpiRefuse(sys_, kIpiSyntaxError);
   plan.lut_entries = 1;
-  if (!takes_map || !map.present) return kIpiNoError;
+  if (!takes_map || run_entries == 0) return kIpiNoError;
+  // Three values or more never fit the entry: they lie at its position, and
+  // all of them must be in the source although only the first are read.
+  const uint64_t position = U32At(map.value_field, order_);
+  const uint64_t run_bytes = run_entries * TiffTypeBytes(kTiffTypeShort);
+  if (!source_.Contains(position, uint64_t{map.count} * TiffTypeBytes(kTiffTypeShort))) {
+    return IpiRefuse(sys_, kIpiSyntaxError);
+  }
   const int64_t entries = int64_t{1} << bits;
-  if (map.count != 3 * entries) return IpiRefuse(sys_, kIpiSyntaxError);
-  std::vector<uint32_t> values;
-  IPI_RETURN_IF_ERROR(ReadValues(map, values));
+  const uint64_t taken = std::min<uint64_t>(run_entries, static_cast<uint64_t>(entries));
   plan.lut_entries = entries;
-  plan.palette.resize(values.size());
-  for (size_t i = 0; i < values.size(); ++i) plan.palette[i] = static_cast<uint8_t>(values[i] >> 8);
+  plan.palette.assign(static_cast<size_t>(3 * entries), 0);
+  for (int colour = 0; colour < 3; ++colour) {
+    ByteReader values;
+    IPI_RETURN_IF_ERROR(source_.Read(sys_, position + colour * run_bytes, taken * TiffTypeBytes(kTiffTypeShort),
+                                     storage_, values, kIpiSyntaxError));
+    for (uint64_t i = 0; i < taken; ++i) {
+      uint16_t v = 0;
+      if (!values.ReadU16(order_, v)) return IpiRefuse(sys_, kIpiSyntaxError);  // sized for them above
+      plan.palette[static_cast<size_t>(colour * entries + static_cast<int64_t>(i))] = static_cast<uint8_t>(v >> 8);
+    }
+  }
   return kIpiNoError;
 }
 

@@ -235,8 +235,15 @@ TEST_F(TiffReaderTest, RefusesWhatItDoesNotHoldWithTheRightCode) {
       {"RGB of one sample", false, set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {2}), kIpiSyntaxError},
       {"grey of three samples", true, set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {1}), kIpiSyntaxError},
       {"palette without map", false, set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {3}), kIpiSyntaxError},
-      {"map of the wrong count", false, set(kTiffTagColorMap, kTiffTypeShort, std::vector<uint32_t>(9, 0)),
+      {"palette map of no whole entry", false,
+       [](Page& p) {
+         p.Set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {3});
+         p.Set(kTiffTagColorMap, kTiffTypeShort, {0xFFFF, 0xFFFF});
+       },
        kIpiSyntaxError},
+      {"page number of one value", false, set(kTiffTagPageNumber, kTiffTypeShort, {1}), kIpiSyntaxError},
+      {"bits of no value", false, set(kTiffTagBitsPerSample, kTiffTypeShort, {}), kIpiSyntaxError},
+      {"bits 8,8,8 of four RGB samples", true, set(kTiffTagSamplesPerPixel, kTiffTypeShort, {4}), kIpiSemanticError},
       {"fill order 3", false, set(kTiffTagFillOrder, kTiffTypeShort, {3}), kIpiSyntaxError},
       {"sample limits as LONG", false, set(kTiffTagMaxSampleValue, kTiffTypeLong, {255}), kIpiSyntaxError},
       {"orientation 9", false, set(kTiffTagOrientation, kTiffTypeShort, {9}), kIpiSyntaxError},
@@ -330,6 +337,83 @@ TEST_F(TiffReaderTest, PaletteGoesToTheLookupTable) {
   IpiObject* grey = NewImage();
   ASSERT_EQ(Import(BaseGrey(kII).bytes, grey), 0);
   EXPECT_EQ(IpiObjectFromId(sys_, grey->fields.lut)->fields.dimension[kDimX], 1);
+}
+
+// A colour map of any length: the table takes the first 16 entries of each
+// colour's run (a third of the map), and entries past a shorter map are 0.
+TEST_F(TiffReaderTest, ColourMapsOfAnyLengthFillTheTableAsFarAsTheyGo) {
+  for (const uint32_t run : {8u, 16u, 32u}) {
+    SCOPED_TRACE(run);
+    Page page = tiff_test::GreyPage(4, 2, 2, Bytes(8, 0));
+    page.Set(kTiffTagBitsPerSample, kTiffTypeShort, {4});
+    page.Set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {kTiffPhotometricPalette});
+    std::vector<uint32_t> map;
+    for (uint32_t c = 0; c < 3; ++c) {
+      for (uint32_t i = 0; i < run; ++i) map.push_back((1 + i * 7 + c * 50) << 8);
+    }
+    page.Set(kTiffTagColorMap, kTiffTypeShort, map);
+    page.strips = {{0x01, 0x23, 0xEF, 0xA5}};
+    IpiObject* image = NewImage(&kMonochromeImageClass);
+    ASSERT_EQ(Import(BuildTiff({page}, kII).bytes, image), 0);
+    EXPECT_EQ(Elements(image), (Bytes{0, 1, 2, 3, 14, 15, 10, 5}));
+    Bytes expected;
+    for (uint32_t c = 0; c < 3; ++c) {
+      for (uint32_t i = 0; i < 16; ++i) expected.push_back(i < run ? static_cast<uint8_t>(1 + i * 7 + c * 50) : 0);
+    }
+    EXPECT_EQ(tiff_test::LookupTableEntries(sys_, image), expected);
+  }
+  // A grey page with a map of three entries reads its grey samples.
+  Page grey = tiff_test::GreyPage(6, 4, 4, Ramp(24));
+  grey.Set(kTiffTagColorMap, kTiffTypeShort, std::vector<uint32_t>(9, 0x8000));
+  IpiObject* image = NewImage();
+  ASSERT_EQ(Import(BuildTiff({grey}, kMM).bytes, image), 0);
+  EXPECT_EQ(Elements(image), Ramp(24));
+}
+
+// The depth comes from BitsPerSample's values and the samples of a pixel
+// from SamplesPerPixel, so the two counts may differ: libtiff reads such
+// pages the same way. Fields of any count may hold no value.
+TEST_F(TiffReaderTest, CountsOfBitsAndSamplesMayDiffer) {
+  testing_support::ScopedTempDir dir;
+  const struct {
+    const char* name;
+    bool rgb;
+    std::function<void(Page&)> change;
+  } cases[] = {
+      {"grey with bits 8,8,8", false, [](Page& p) { p.Set(kTiffTagBitsPerSample, kTiffTypeShort, {8, 8, 8}); }},
+      {"grey with bits 8,8,8 and no sample count", false,
+       [](Page& p) {
+         p.Set(kTiffTagBitsPerSample, kTiffTypeShort, {8, 8, 8});
+         p.Remove(kTiffTagSamplesPerPixel);
+       }},
+      {"RGB with bits 8,8,8,8", true, [](Page& p) { p.Set(kTiffTagBitsPerSample, kTiffTypeShort, {8, 8, 8, 8}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page = c.rgb ? tiff_test::RgbPage(6, 4, 2, Ramp(72)) : tiff_test::GreyPage(6, 4, 2, Ramp(24));
+    c.change(page);
+    const std::string path = dir.File("page.tif");
+    testing_support::WriteFileBytes(path, BuildTiff({page}, kII).bytes);
+    IpiObject* image = NewImage();
+    ASSERT_EQ(Import(testing_support::ReadFileBytes(path), image), 0);
+    std::string pnm;
+    ASSERT_EQ(testing_support::RunCommand("tifftopnm '" + path + "' 2>/dev/null", &pnm), 0);
+    tiff_test::Picture theirs;
+    ASSERT_TRUE(tiff_test::ParsePnm(Bytes(pnm.begin(), pnm.end()), &theirs));
+    const tiff_test::Picture ours = tiff_test::ImageAsPicture(sys_, image, c.rgb ? '6' : '5');
+    EXPECT_EQ(ours.width, theirs.width);
+    EXPECT_EQ(ours.height, theirs.height);
+    EXPECT_EQ(ours.samples, theirs.samples);
+  }
+  // Sample limits, a colour map and JPEG tables of no value are read past.
+  Page empty = tiff_test::GreyPage(6, 4, 4, Ramp(24));
+  for (const uint16_t tag : {kTiffTagMinSampleValue, kTiffTagMaxSampleValue, kTiffTagColorMap}) {
+    empty.Set(tag, kTiffTypeShort, {});
+  }
+  empty.Set(kTiffTagJpegQTables, kTiffTypeLong, {});
+  IpiObject* image = NewImage();
+  ASSERT_EQ(Import(BuildTiff({empty}, kII).bytes, image), 0);
+  EXPECT_EQ(Elements(image), Ramp(24));
 }
 
 TEST_F(TiffReaderTest, BilevelRowsWithFillOrderAndByteBoundary) {
