@@ -94,7 +94,9 @@ int ParseBmpHeader(std::span<const uint8_t> bytes, BmpContainer container, BmpHe
   } else if (compression != kBmpCompressionRgb) {
     return kIpiSyntaxError;  // bit fields, and run-length coding at the wrong depth
   }
-  if (colours_used > kBmpMaxColourTableEntries) return kIpiSyntaxError;
+  // A colour table of a palette depth holds at most 256 entries. Above 8
+  // bits the table is optional and never read, so its count is not judged.
+  if (bits <= 8 && colours_used > kBmpMaxColourTableEntries) return kIpiSyntaxError;
   int64_t payload_row_bytes = 0;
   IPI_RETURN_IF_ERROR(IpiCheckGeometry(width_px, height_px, bits, DimensionStorage::kBits32, &payload_row_bytes,
                                        nullptr));
@@ -121,9 +123,11 @@ int ParseBmpHeader(std::span<const uint8_t> bytes, BmpContainer container, BmpHe
   if (h.palette_offset > size || palette_bytes > size - h.palette_offset) return kIpiSyntaxError;
   h.stored_palette_entries = stored_entries;
   if (container == BmpContainer::kFile) {
-    // Rows that start inside the headers or the colour table would take
-    // header or palette bytes for pixels.
-    const uint64_t table_end = h.palette_offset + uint64_t{stored_entries} * kBmpPaletteEntryBytes;
+    // Rows that start inside the headers or the colour table read would take
+    // header or palette bytes for pixels. bfOffBits places the rows, so the
+    // unread table of a depth above 8 bits need not lie before them.
+    const uint64_t read_entries = bits <= 8 ? stored_entries : 0;
+    const uint64_t table_end = h.palette_offset + read_entries * kBmpPaletteEntryBytes;
     if (pixel_offset_field < table_end) return kIpiSyntaxError;
     h.pixel_offset = pixel_offset_field;
   } else {

@@ -64,10 +64,11 @@ struct BmpHeader {
 // `bytes` (the whole file or packed bitmap). Returns 0, or (unreported)
 // 22 malformed, truncated or refused layout (top-down rows, bit fields, a
 // zero or negative size, an unknown header size, a colour table of more than
-// 256 entries or one that ends past the data, rows that start inside the
-// headers or the colour table); 12 an OS/2 header (12 or 64
-// bytes), a valid variant this library does not read; 3 beyond the library's
-// limits. Missing pixel rows are not an error here (see
+// 256 entries at a palette depth or one that ends past the data, rows that
+// start inside the headers or the colour table read); 12 an OS/2 header (12
+// or 64 bytes), a valid variant this library does not read; 3 beyond the
+// library's limits. Above 8 bits the colour table is not read, whatever
+// biClrUsed says, and in a file bfOffBits alone places the rows. Missing pixel rows are not an error here (see
 // available_data_bytes): the data pass reports them.
 [[nodiscard]] int ParseBmpHeader(std::span<const uint8_t> bytes, BmpContainer container, BmpHeader* out);
 

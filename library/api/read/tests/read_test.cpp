@@ -13,6 +13,7 @@
 #include "Pelrith.h"
 #include "oracle_files.h"
 #include "packed_dib.h"
+#include "tests/support/patch_byte.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -410,6 +411,35 @@ TEST_F(ReadOracleFiles, PlainBmpComesBackAsTheFilesOwnBitmap) {
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(image.get()));
     ASSERT_EQ(GlobalSize(image.get()), file.size() - 14);
     EXPECT_TRUE(std::equal(file.begin() + 14, file.end(), bytes));
+    GlobalUnlock(image.get());
+  }
+}
+
+// A 24-bit bitmap has no colour table to read, so its colour count is not
+// judged, however large: the file reads as it would with a count of 0, and
+// the bitmap handed back counts no table (its rows follow the header).
+TEST_F(ReadOracleFiles, ColourCountOfA24BitFileIsNotJudged) {
+  const std::vector<uint8_t> file = ReadFileBytes(File("bmp_24").path);
+  int32_t status = 99;
+  ScopedHandle plain(ReadOne(File("bmp_24").path, kCmiFormatBmp, &status));
+  ASSERT_EQ(status, 0);
+  const api_testing::DibImage expected = ReadDib(plain.get());
+  constexpr size_t kColoursUsed = 46;  // biClrUsed in the file
+  for (const uint32_t colours : {257u, 300u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(colours);
+    std::vector<uint8_t> patched = file;
+    for (int i = 0; i < 4; ++i) {
+      testing_support::PatchByte(patched, kColoursUsed + i, 0, static_cast<uint8_t>(colours >> (8 * i)));
+    }
+    const std::string path = dir_.File("colours.bmp");
+    WriteFileBytes(path, patched);
+    ScopedHandle image(ReadOne(path, kCmiFormatBmp, &status));
+    ASSERT_EQ(status, 0);
+    const api_testing::DibImage got = ReadDib(image.get());  // also checks the handle's size
+    EXPECT_EQ(got.bits, 24);
+    EXPECT_EQ(got.indices, expected.indices);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(image.get()));
+    EXPECT_EQ(bytes[32] | bytes[33] << 8 | bytes[34] << 16 | bytes[35] << 24, 0);
     GlobalUnlock(image.get());
   }
 }

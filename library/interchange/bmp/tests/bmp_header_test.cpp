@@ -64,6 +64,29 @@ TEST(BmpHeader, PackedBitmapPixelsFollowAColourTableAboveEightBits) {
   EXPECT_EQ(h.palette_entries, 0u);
 }
 
+// Above 8 bits the colour table is optional and never read: its count is
+// not judged, however large, and in a file bfOffBits alone places the rows.
+// Such a file is no packed bitmap as it stands, whose count would place them.
+TEST(BmpHeader, AboveEightBitsTheColourCountIsNotJudged) {
+  for (const uint16_t bits : {uint16_t{16}, uint16_t{24}, uint16_t{32}}) {
+    for (const uint32_t colours : {257u, 300u, 0xFFFFFFFFu}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, " << colours << " colours");
+      BmpSpec s;
+      s.width = 3;
+      s.height = 2;
+      s.bits = bits;
+      s.colours_used = colours;
+      s.body.assign(static_cast<size_t>(2 * BmpRowBytes(3, bits)), 0x5C);
+      BmpHeader h;
+      ASSERT_EQ(Parse(BuildBmp(s), BmpContainer::kFile, &h), 0);
+      EXPECT_EQ(h.pixel_offset, 54u);
+      EXPECT_EQ(h.palette_entries, 0u);
+      EXPECT_EQ(h.available_data_bytes, s.body.size());
+      EXPECT_FALSE(BmpFileIsPackedBitmap(h));
+    }
+  }
+}
+
 TEST(BmpHeader, RefusesHostileAndUnsupportedHeaders) {
   struct Case {
     const char* name;
