@@ -216,7 +216,9 @@ int DecodeCcitt(IpiSystem* sys, IpiObject* coded, IpiObject* image) {
   IPI_RETURN_IF_ERROR(body.LoadData(sys, coded, size_bytes));
   ScopedAccessor out;
   IPI_RETURN_IF_ERROR(OpenAuxiliaryAccessor(sys, image, AccessMode::kWrite, 1, out));
-  FaxDecoder decoder(plan.width, plan.coding);
+  // Packed-bitmap rows are built from set bits with the white runs cleared:
+  // past a damage they stay set, where the rows of an image stay clear.
+  FaxDecoder decoder(plan.width, plan.coding, is_packed_target ? FaxRowBase::kSet : FaxRowBase::kCleared);
   std::vector<uint8_t> packed(static_cast<size_t>((plan.width + 7) / 8));
   const int64_t moved = std::min(plan.width, plan.image_width);
   const int64_t total_rows = plan.height * plan.planes;

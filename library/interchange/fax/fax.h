@@ -18,10 +18,15 @@
 // without an inverted copy of the page.
 [[nodiscard]] int EncodeCcittInverted(IpiSystem* sys, IpiObject* image, IpiObject* coded);
 // Decodes the strips of `coded` into `image`. Rows the data does not reach
-// stay white; 22 when rows were lost or damaged (the others are kept), 3 for
-// a coded size beyond the library's limits, codes as the encoder otherwise.
-// A packed-bitmap image ("pixelInterpretation" 225) takes the picture of the
-// coded object's size bottom-up, each row clipped to the bitmap's row.
+// stay white; a damaged row keeps the runs decoded before the damage, and
+// decoding goes on at the next EOL. 22 when the data ends before the rows do
+// or holds an invalid two-dimensional mode (every row is written first), 3
+// for a coded size beyond the library's limits, codes as the encoder
+// otherwise. A packed-bitmap image ("pixelInterpretation" 225) takes the
+// picture of the coded object's size bottom-up, each row clipped to the
+// bitmap's row; its rows are built from set bits with the white runs
+// cleared, so the pixels after a damage are black there and white in an
+// image.
 [[nodiscard]] int DecodeCcitt(IpiSystem* sys, IpiObject* coded, IpiObject* image);
 
 #endif  // PELRITH_INTERCHANGE_FAX_FAX_H_

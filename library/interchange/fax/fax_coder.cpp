@@ -64,6 +64,22 @@ void SetWhiteReference(std::vector<int64_t>& list, int64_t width) {
 
 void Write(BitWriter& out, FaxCode code) { out.Write(code.bits, code.length); }
 
+// Sets pixels [from, to) of a packed row, whole bytes in the middle.
+void SetSpan(uint8_t* packed, int64_t from, int64_t to) {
+  if (from >= to) return;
+  int64_t first_byte = from >> 3;
+  const int64_t last_byte = (to - 1) >> 3;
+  const auto head = static_cast<uint8_t>(0xFF >> (from & 7));
+  const auto tail = static_cast<uint8_t>(0xFF << (7 - ((to - 1) & 7)));
+  if (first_byte == last_byte) {
+    packed[first_byte] |= static_cast<uint8_t>(head & tail);
+    return;
+  }
+  packed[first_byte++] |= head;
+  if (last_byte > first_byte) std::memset(packed + first_byte, 0xFF, static_cast<size_t>(last_byte - first_byte));
+  packed[last_byte] |= tail;
+}
+
 }  // namespace
 
 FaxEncoder::FaxEncoder(BitWriter& out, int64_t width, FaxCoding coding, int k, bool eol_aligned)
@@ -177,9 +193,10 @@ void FaxEncoder::EndPlane() {
   }
 }
 
-FaxDecoder::FaxDecoder(int64_t width, FaxCoding coding)
+FaxDecoder::FaxDecoder(int64_t width, FaxCoding coding, FaxRowBase base)
     : width_(width),
       coding_(coding),
+      base_(base),
       reference_(static_cast<size_t>(width) + kSentinels + 2),
       current_(static_cast<size_t>(width) + kSentinels + 2) {
   SetWhiteReference(reference_, width_);
@@ -263,12 +280,16 @@ bool FaxDecoder::ReadRun(bool black, int64_t* run) {
 bool FaxDecoder::DecodeOneDimensional() {
   int64_t position = 0;
   bool black = false;
+  decoded_end_ = width_;
   while (position < width_) {
     int64_t run = 0;
-    if (!ReadRun(black, &run)) return false;
+    if (!ReadRun(black, &run)) {
+      decoded_end_ = position;  // an EOL or a code off the tables: the rest is not decoded
+      return false;
+    }
     if (run > width_ - position) {
       Append(width_);
-      return false;  // a run past the row's end
+      return false;  // a run past the row's end, kept up to it
     }
     position += run;
     Append(position);
@@ -282,6 +303,11 @@ FaxRowResult FaxDecoder::DecodeTwoDimensional() {
   int64_t a0 = -1;
   size_t colour = 0;
   size_t bi = 0;
+  // Returned early, the row is decoded up to a0.
+  auto damaged = [&](FaxRowResult result) {
+    decoded_end_ = std::max<int64_t>(a0, 0);
+    return result;
+  };
   while (a0 < width_) {
     while (reference_[bi] <= a0) ++bi;
     const size_t j = bi + ((bi & 1) != colour ? 1 : 0);
@@ -298,7 +324,7 @@ FaxRowResult FaxDecoder::DecodeTwoDimensional() {
         reader_.Consume(e.length);
         int64_t run1 = 0;
         int64_t run2 = 0;
-        if (!ReadRun(colour != 0, &run1) || !ReadRun(colour == 0, &run2)) return FaxRowResult::kDamagedRow;
+        if (!ReadRun(colour != 0, &run1) || !ReadRun(colour == 0, &run2)) return damaged(FaxRowResult::kDamagedRow);
         const int64_t a1 = std::min(width_, start + std::min(run1, width_));
         const int64_t a2 = std::min(width_, a1 + std::min(run2, width_));
         if (start + run1 + run2 > width_) is_sound = false;
@@ -320,33 +346,25 @@ FaxRowResult FaxDecoder::DecodeTwoDimensional() {
         break;
       }
       case FaxMode::kEol:
-        return FaxRowResult::kDamagedRow;  // an EOL inside the row
+        return damaged(FaxRowResult::kDamagedRow);  // an EOL inside the row
       default:
-        return FaxRowResult::kInvalidMode;
+        return damaged(FaxRowResult::kInvalidMode);
     }
-    if (reader_.overran()) return FaxRowResult::kDamagedRow;
+    if (reader_.overran()) return damaged(FaxRowResult::kDamagedRow);
   }
+  decoded_end_ = width_;
   return is_sound ? FaxRowResult::kRow : FaxRowResult::kDamagedRow;
 }
 
+// The black runs decoded (each change to black up to the next change, or to
+// the decoded end), then the pixels past the decoded end in the row's base.
 void FaxDecoder::Fill(uint8_t* packed) const {
   std::memset(packed, 0, static_cast<size_t>((width_ + 7) / 8));
+  const int64_t end = std::min(width_, decoded_end_);
   for (size_t i = 0; i < current_count_; i += 2) {
-    const int64_t from = current_[i];
-    const int64_t to = std::min(width_, i + 1 < current_count_ ? current_[i + 1] : width_);
-    if (from >= to) continue;
-    int64_t first_byte = from >> 3;
-    const int64_t last_byte = (to - 1) >> 3;
-    const auto head = static_cast<uint8_t>(0xFF >> (from & 7));
-    const auto tail = static_cast<uint8_t>(0xFF << (7 - ((to - 1) & 7)));
-    if (first_byte == last_byte) {
-      packed[first_byte] |= static_cast<uint8_t>(head & tail);
-      continue;
-    }
-    packed[first_byte++] |= head;
-    if (last_byte > first_byte) std::memset(packed + first_byte, 0xFF, static_cast<size_t>(last_byte - first_byte));
-    packed[last_byte] |= tail;
+    SetSpan(packed, current_[i], std::min(end, i + 1 < current_count_ ? current_[i + 1] : end));
   }
+  if (base_ == FaxRowBase::kSet) SetSpan(packed, end, width_);
 }
 
 FaxRowResult FaxDecoder::NextRow(uint8_t* packed) {
@@ -374,6 +392,7 @@ FaxRowResult FaxDecoder::NextRow(uint8_t* packed) {
     }
   }
   if (has_ended_) {
+    decoded_end_ = width_;  // a row past the data is white, whatever the base
     Fill(packed);
     return FaxRowResult::kEnd;
   }

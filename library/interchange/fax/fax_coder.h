@@ -42,9 +42,15 @@ class FaxEncoder {
 
 enum class FaxRowResult { kRow, kDamagedRow, kInvalidMode, kEnd };
 
+// How a decoded row is built, and so what the pixels past a damage in it
+// hold: kCleared starts from a white row and sets the black runs decoded;
+// kSet starts from a black row and clears the white runs decoded (the rows
+// of a packed bitmap).
+enum class FaxRowBase { kCleared, kSet };
+
 class FaxDecoder {
  public:
-  FaxDecoder(int64_t width, FaxCoding coding);
+  FaxDecoder(int64_t width, FaxCoding coding, FaxRowBase base = FaxRowBase::kCleared);
   // Starts a strip of coded data: an empty bit reader and an all-white
   // reference row.
   void BeginStrip(std::span<const uint8_t> bytes, FillOrder order);
@@ -53,10 +59,11 @@ class FaxDecoder {
   void BeginPlane();
   // Decodes the next row into `packed` ((width + 7) / 8 bytes). kDamagedRow:
   // a run code off the tables, an EOL inside the row or a change off the
-  // row; the row holds what was decoded, and with EOLs the next row starts
-  // at the next EOL. kInvalidMode: a two-dimensional mode code off the
-  // tables, which is an error of the data; the row is kept as for kDamagedRow.
-  // kEnd: the coded data ends (end of data, RTC or EOFB); `packed` is white.
+  // row; the row holds the runs decoded before the damage, the pixels after
+  // it keep the row's base, and with EOLs the next row starts at the next
+  // EOL. kInvalidMode: a two-dimensional mode code off the tables, which is
+  // an error of the data; the row is kept as for kDamagedRow. kEnd: the
+  // coded data ends (end of data, RTC or EOFB); `packed` is white.
   FaxRowResult NextRow(uint8_t* packed);
 
  private:
@@ -69,6 +76,10 @@ class FaxDecoder {
 
   int64_t width_;
   FaxCoding coding_;
+  FaxRowBase base_;
+  // Where the runs of the row being decoded end: the width once it is
+  // whole, else the end of the last run decoded before a damage.
+  int64_t decoded_end_ = 0;
   const FaxRunEntry* white_runs_ = FaxWhiteLookup();
   const FaxRunEntry* black_runs_ = FaxBlackLookup();
   const FaxModeEntry* modes_ = FaxModeLookup();

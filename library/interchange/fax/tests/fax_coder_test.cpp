@@ -204,12 +204,13 @@ TEST(FaxCoder, RunsPastTheRowAndChangesBehindA0AreReported) {
   EXPECT_EQ(p.rows[0], 0x00);
   // MMR, width 8. Row 1: H, white 2, black 1, V0. Row 2: H, white 6, black 1,
   // then VL3 against b1 = 8 puts a1 at 5, behind a0 = 7: clamped and reported.
+  // The black run it starts at 7 never ends, so pixel 7 stays clear.
   results.clear();
   p = Decode(FromBits("001" "0111" "010" "1" "001" "1110" "010" "0000010"), 8, 2, FaxCoding::kMmr, &results);
   EXPECT_EQ(results[0], FaxRowResult::kRow);
   EXPECT_EQ(p.rows[0], 0x20);
   EXPECT_EQ(results[1], FaxRowResult::kDamagedRow);
-  EXPECT_EQ(p.rows[1], 0x03);
+  EXPECT_EQ(p.rows[1], 0x02);
   // A horizontal code whose runs pass the row: 001, white 6 (1110), black 5 (0011).
   results.clear();
   p = Decode(Bytes{0x3C, 0x60}, 8, 1, FaxCoding::kMmr, &results);

@@ -15,7 +15,9 @@
 #include "interchange/common/interchange_codes.h"
 #include "interchange/dispatch/read_front.h"
 #include "interchange/dispatch/write_front.h"
+#include "interchange/fax/fax.h"
 #include "interchange/fax/fax_coder.h"
+#include "interchange/fax/fax_tables.h"
 #include "interchange/io/bit_writer.h"
 #include "interchange/tiff/tiff_tags.h"
 #include "tests/support/test_support.h"
@@ -25,6 +27,7 @@ namespace {
 
 using testing_support::RunCommand;
 using tiff_test::Bytes;
+using tiff_test::Page;
 using tiff_test::Picture;
 
 class FaxTiffTest : public ::testing::Test {
@@ -216,6 +219,116 @@ TEST_F(FaxTiffTest, DamagedOneDimensionalRowsResynchroniseAtTheNextEol) {
     EXPECT_LT(damaged_rows, 4);
   }
   EXPECT_TRUE(compared_with_libtiff);
+}
+
+// Rows of a 40-pixel MH page with EOLs, of which three end early: an EOL
+// where a black run's code should come (row 1), one where a white run's
+// should (row 3), and a code off the tables (row 5). Each row is given by
+// its runs, white first.
+struct CodedRow {
+  std::vector<int> runs;
+  bool ends_with_bad_code = false;
+};
+constexpr int kDamagedPageWidth = 40;
+const std::vector<CodedRow> kDamagedPageRows = {
+    {{40}}, {{10}}, {{5, 10, 25}}, {{8, 4}}, {{0, 40}}, {{3, 30}, true}, {{12, 16, 12}},
+};
+
+Bytes CodeMhRows(const std::vector<CodedRow>& rows) {
+  Bytes coded;
+  BitWriter writer(coded, FillOrder::kMsbFirst);
+  auto write = [&](FaxCode code) { writer.Write(code.bits, code.length); };
+  for (const CodedRow& row : rows) {
+    write(kFaxEol);
+    for (size_t i = 0; i < row.runs.size(); ++i) {
+      write((i % 2 == 0 ? FaxWhiteCodes() : FaxBlackCodes()).terminating[row.runs[i]]);
+    }
+    if (row.ends_with_bad_code) writer.Write(0b000000001, 9);  // in neither table, and no EOL
+  }
+  for (int i = 0; i < 6; ++i) write(kFaxEol);
+  EXPECT_TRUE(writer.Flush());
+  return coded;
+}
+
+// A row ended early keeps the runs decoded before the damage; the pixels
+// after it keep the row's first colour: white for an image, as libtiff pads
+// them, and set (black) for a packed bitmap, whose rows start all set and
+// have their white runs cleared.
+TEST_F(FaxTiffTest, RowsEndedEarlyKeepTheColourTheyStartFrom) {
+  const Bytes strip = CodeMhRows(kDamagedPageRows);
+  const int height = static_cast<int>(kDamagedPageRows.size());
+  Page page;
+  page.Set(kTiffTagImageWidth, kTiffTypeShort, {kDamagedPageWidth});
+  page.Set(kTiffTagImageLength, kTiffTypeShort, {static_cast<uint32_t>(height)});
+  page.Set(kTiffTagBitsPerSample, kTiffTypeShort, {1});
+  page.Set(kTiffTagCompression, kTiffTypeShort, {kTiffCompressionCcittT4});
+  page.Set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {kTiffPhotometricWhiteIsZero});
+  page.Set(kTiffTagRowsPerStrip, kTiffTypeShort, {static_cast<uint32_t>(height)});
+  page.strips = {strip};
+  testing_support::WriteFileBytes(dir_.File("damaged.tif"), tiff_test::BuildTiff({page}, ByteOrder::kBigEndian).bytes);
+
+  // The runs decoded, rows top first (1 black).
+  std::vector<Bytes> decoded(static_cast<size_t>(height), Bytes(kDamagedPageWidth, 0));
+  std::vector<int> decoded_end(static_cast<size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    int x = 0;
+    const std::vector<int>& runs = kDamagedPageRows[static_cast<size_t>(y)].runs;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      if (i % 2 == 1) std::fill_n(decoded[static_cast<size_t>(y)].begin() + x, runs[i], 1);
+      x += runs[i];
+    }
+    decoded_end[static_cast<size_t>(y)] = x;
+  }
+
+  // Into an image: libtiff's rows.
+  IpiObject* image = NewImage();
+  ASSERT_EQ(IpiReadFile(sys_, dir_.File("damaged.tif").c_str(), image, kFormatTiff, nullptr, 0), 0);
+  const Picture ours = tiff_test::ImageAsPicture(sys_, image, '4');
+  Run("tifftopnm damaged.tif > theirs.pbm 2>/dev/null");
+  const Picture theirs = Original("theirs.pbm");
+  ASSERT_EQ(theirs.samples.size(), size_t{kDamagedPageWidth} * height);
+  EXPECT_TRUE(ours.samples == theirs.samples);
+  for (int y = 0; y < height; ++y) {
+    SCOPED_TRACE(y);
+    const auto row = ours.samples.begin() + y * kDamagedPageWidth;
+    EXPECT_TRUE(std::equal(row, row + kDamagedPageWidth, decoded[static_cast<size_t>(y)].begin()));
+  }
+
+  // Into a packed bitmap: the same runs, every pixel past them set, and the
+  // bits past the width in each row's last byte set.
+  const IpiAttribute coded_shape[] = {{"dataType", kDataTypeBoolean},
+                                      {"xDimension", kDamagedPageWidth},
+                                      {"yDimension", height},
+                                      {"repository", kRepositoryCallerMemory},
+                                      {"applicationAddressSpace", reinterpret_cast<intptr_t>(strip.data())},
+                                      {"size", static_cast<intptr_t>(strip.size())},
+                                      {"compression", kCompressionCcittHuffman}};
+  IpiObject* coded = IpiCreateObject(sys_, nullptr, &kGenericImageClass, nullptr, coded_shape, 7);
+  ASSERT_NE(coded, nullptr);
+  constexpr int kRowBytes = 8;  // 40 pixels in 5 bytes, stored in whole words
+  Bytes rows(static_cast<size_t>(kRowBytes * height), 0xEE);
+  const IpiAttribute view[] = {{"dataType", kDataTypeNonnegative},
+                               {"dataPrecision", 8},
+                               {"xDimension", kRowBytes},
+                               {"yDimension", height},
+                               {"pixelInterpretation", kPixelInterpretationPackedBitmap},
+                               {"repository", kRepositoryCallerMemory},
+                               {"applicationAddressSpace", reinterpret_cast<intptr_t>(rows.data())},
+                               {"size", static_cast<intptr_t>(rows.size())}};
+  IpiObject* bitmap = IpiCreateObject(sys_, nullptr, &kGenericImageClass, nullptr, view, 8);
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_EQ(DecodeCcitt(sys_, coded, bitmap), 0);
+  for (int y = 0; y < height; ++y) {
+    SCOPED_TRACE(y);
+    Bytes expected(kRowBytes, 0);
+    for (int x = 0; x < kDamagedPageWidth; ++x) {
+      const bool set = x >= decoded_end[static_cast<size_t>(y)] || decoded[static_cast<size_t>(y)][x] != 0;
+      if (set) expected[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    std::fill(expected.begin() + 5, expected.end(), 0xEE);  // the padding is not written
+    const auto stored = rows.begin() + (height - 1 - y) * kRowBytes;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), stored));
+  }
 }
 
 // Raw modified Huffman with EOLs both ways with netpbm's own coder.
