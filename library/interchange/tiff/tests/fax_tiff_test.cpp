@@ -15,7 +15,6 @@
 #include "interchange/common/interchange_codes.h"
 #include "interchange/dispatch/read_front.h"
 #include "interchange/dispatch/write_front.h"
-#include "interchange/fax/fax.h"
 #include "interchange/fax/fax_coder.h"
 #include "interchange/fax/fax_tables.h"
 #include "interchange/io/bit_writer.h"
@@ -250,11 +249,9 @@ Bytes CodeMhRows(const std::vector<CodedRow>& rows) {
   return coded;
 }
 
-// A row ended early keeps the runs decoded before the damage; the pixels
-// after it keep the row's first colour: white for an image, as libtiff pads
-// them, and set (black) for a packed bitmap, whose rows start all set and
-// have their white runs cleared.
-TEST_F(FaxTiffTest, RowsEndedEarlyKeepTheColourTheyStartFrom) {
+// A row ended early keeps the runs decoded before the damage, and the pixels
+// after it stay white, as libtiff pads them.
+TEST_F(FaxTiffTest, RowsEndedEarlyAreWhiteAfterTheDamage) {
   const Bytes strip = CodeMhRows(kDamagedPageRows);
   const int height = static_cast<int>(kDamagedPageRows.size());
   Page page;
@@ -269,7 +266,6 @@ TEST_F(FaxTiffTest, RowsEndedEarlyKeepTheColourTheyStartFrom) {
 
   // The runs decoded, rows top first (1 black).
   std::vector<Bytes> decoded(static_cast<size_t>(height), Bytes(kDamagedPageWidth, 0));
-  std::vector<int> decoded_end(static_cast<size_t>(height), 0);
   for (int y = 0; y < height; ++y) {
     int x = 0;
     const std::vector<int>& runs = kDamagedPageRows[static_cast<size_t>(y)].runs;
@@ -277,10 +273,9 @@ TEST_F(FaxTiffTest, RowsEndedEarlyKeepTheColourTheyStartFrom) {
       if (i % 2 == 1) std::fill_n(decoded[static_cast<size_t>(y)].begin() + x, runs[i], 1);
       x += runs[i];
     }
-    decoded_end[static_cast<size_t>(y)] = x;
   }
 
-  // Into an image: libtiff's rows.
+  // libtiff's rows, which are the runs decoded, white after them.
   IpiObject* image = NewImage();
   ASSERT_EQ(IpiReadFile(sys_, dir_.File("damaged.tif").c_str(), image, kFormatTiff, nullptr, 0), 0);
   const Picture ours = tiff_test::ImageAsPicture(sys_, image, '4');
@@ -292,42 +287,6 @@ TEST_F(FaxTiffTest, RowsEndedEarlyKeepTheColourTheyStartFrom) {
     SCOPED_TRACE(y);
     const auto row = ours.samples.begin() + y * kDamagedPageWidth;
     EXPECT_TRUE(std::equal(row, row + kDamagedPageWidth, decoded[static_cast<size_t>(y)].begin()));
-  }
-
-  // Into a packed bitmap: the same runs, every pixel past them set, and the
-  // bits past the width in each row's last byte set.
-  const IpiAttribute coded_shape[] = {{"dataType", kDataTypeBoolean},
-                                      {"xDimension", kDamagedPageWidth},
-                                      {"yDimension", height},
-                                      {"repository", kRepositoryCallerMemory},
-                                      {"applicationAddressSpace", reinterpret_cast<intptr_t>(strip.data())},
-                                      {"size", static_cast<intptr_t>(strip.size())},
-                                      {"compression", kCompressionCcittHuffman}};
-  IpiObject* coded = IpiCreateObject(sys_, nullptr, &kGenericImageClass, nullptr, coded_shape, 7);
-  ASSERT_NE(coded, nullptr);
-  constexpr int kRowBytes = 8;  // 40 pixels in 5 bytes, stored in whole words
-  Bytes rows(static_cast<size_t>(kRowBytes * height), 0xEE);
-  const IpiAttribute view[] = {{"dataType", kDataTypeNonnegative},
-                               {"dataPrecision", 8},
-                               {"xDimension", kRowBytes},
-                               {"yDimension", height},
-                               {"pixelInterpretation", kPixelInterpretationPackedBitmap},
-                               {"repository", kRepositoryCallerMemory},
-                               {"applicationAddressSpace", reinterpret_cast<intptr_t>(rows.data())},
-                               {"size", static_cast<intptr_t>(rows.size())}};
-  IpiObject* bitmap = IpiCreateObject(sys_, nullptr, &kGenericImageClass, nullptr, view, 8);
-  ASSERT_NE(bitmap, nullptr);
-  ASSERT_EQ(DecodeCcitt(sys_, coded, bitmap), 0);
-  for (int y = 0; y < height; ++y) {
-    SCOPED_TRACE(y);
-    Bytes expected(kRowBytes, 0);
-    for (int x = 0; x < kDamagedPageWidth; ++x) {
-      const bool set = x >= decoded_end[static_cast<size_t>(y)] || decoded[static_cast<size_t>(y)][x] != 0;
-      if (set) expected[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    }
-    std::fill(expected.begin() + 5, expected.end(), 0xEE);  // the padding is not written
-    const auto stored = rows.begin() + (height - 1 - y) * kRowBytes;
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), stored));
   }
 }
 

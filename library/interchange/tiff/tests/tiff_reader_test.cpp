@@ -314,47 +314,23 @@ TEST_F(TiffReaderTest, PackedColourWordsFollowTheFileByteOrder) {
   }
 }
 
-TEST_F(TiffReaderTest, PaletteGoesToTheLookupTable) {
-  // 4-bit indices with a 16-entry map; the table takes each value's high byte.
-  Page page = tiff_test::GreyPage(4, 2, 2, Bytes(8, 0));
-  page.Set(kTiffTagBitsPerSample, kTiffTypeShort, {4});
-  page.Set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {kTiffPhotometricPalette});
-  std::vector<uint32_t> map;
-  for (int c = 0; c < 3; ++c) {
-    for (uint32_t i = 0; i < 16; ++i) map.push_back(((i * 16 + c * 5) << 8) | 0x7F);
-  }
-  page.Set(kTiffTagColorMap, kTiffTypeShort, map);
-  page.strips = {{0x01, 0x23, 0xEF, 0xA5}};
-  IpiObject* image = NewImage(&kMonochromeImageClass);
-  ASSERT_EQ(Import(BuildTiff({page}, kMM).bytes, image), 0);
-  EXPECT_EQ(Elements(image), (Bytes{0, 1, 2, 3, 14, 15, 10, 5}));
-  Bytes expected;
-  for (int c = 0; c < 3; ++c) {
-    for (int i = 0; i < 16; ++i) expected.push_back(static_cast<uint8_t>(i * 16 + c * 5));
-  }
-  EXPECT_EQ(tiff_test::LookupTableEntries(sys_, image), expected);
-  // A grey image leaves a one-entry table.
-  IpiObject* grey = NewImage();
-  ASSERT_EQ(Import(BaseGrey(kII).bytes, grey), 0);
-  EXPECT_EQ(IpiObjectFromId(sys_, grey->fields.lut)->fields.dimension[kDimX], 1);
-}
-
 // A colour map of any length: the table takes the first 16 entries of each
-// colour's run (a third of the map), and entries past a shorter map are 0.
-TEST_F(TiffReaderTest, ColourMapsOfAnyLengthFillTheTableAsFarAsTheyGo) {
-  for (const uint32_t run : {8u, 16u, 32u}) {
+// colour's run (a third of the map), each value's high byte; entries past a
+// shorter map are 0.
+TEST_F(TiffReaderTest, PaletteGoesToTheLookupTable) {
+  for (const uint32_t run : {16u, 8u, 32u}) {
     SCOPED_TRACE(run);
     Page page = tiff_test::GreyPage(4, 2, 2, Bytes(8, 0));
     page.Set(kTiffTagBitsPerSample, kTiffTypeShort, {4});
     page.Set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {kTiffPhotometricPalette});
     std::vector<uint32_t> map;
     for (uint32_t c = 0; c < 3; ++c) {
-      for (uint32_t i = 0; i < run; ++i) map.push_back((1 + i * 7 + c * 50) << 8);
+      for (uint32_t i = 0; i < run; ++i) map.push_back(((1 + i * 7 + c * 50) << 8) | 0x7F);
     }
     page.Set(kTiffTagColorMap, kTiffTypeShort, map);
     page.strips = {{0x01, 0x23, 0xEF, 0xA5}};
     IpiObject* image = NewImage(&kMonochromeImageClass);
-    ASSERT_EQ(Import(BuildTiff({page}, kII).bytes, image), 0);
+    ASSERT_EQ(Import(BuildTiff({page}, kMM).bytes, image), 0);
     EXPECT_EQ(Elements(image), (Bytes{0, 1, 2, 3, 14, 15, 10, 5}));
     Bytes expected;
     for (uint32_t c = 0; c < 3; ++c) {
@@ -362,11 +338,15 @@ TEST_F(TiffReaderTest, ColourMapsOfAnyLengthFillTheTableAsFarAsTheyGo) {
     }
     EXPECT_EQ(tiff_test::LookupTableEntries(sys_, image), expected);
   }
+  // A grey image leaves a one-entry table.
+  IpiObject* grey = NewImage();
+  ASSERT_EQ(Import(BaseGrey(kII).bytes, grey), 0);
+  EXPECT_EQ(IpiObjectFromId(sys_, grey->fields.lut)->fields.dimension[kDimX], 1);
   // A grey page with a map of three entries reads its grey samples.
-  Page grey = tiff_test::GreyPage(6, 4, 4, Ramp(24));
-  grey.Set(kTiffTagColorMap, kTiffTypeShort, std::vector<uint32_t>(9, 0x8000));
+  Page mapped = tiff_test::GreyPage(6, 4, 4, Ramp(24));
+  mapped.Set(kTiffTagColorMap, kTiffTypeShort, std::vector<uint32_t>(9, 0x8000));
   IpiObject* image = NewImage();
-  ASSERT_EQ(Import(BuildTiff({grey}, kMM).bytes, image), 0);
+  ASSERT_EQ(Import(BuildTiff({mapped}, kMM).bytes, image), 0);
   EXPECT_EQ(Elements(image), Ramp(24));
 }
 
