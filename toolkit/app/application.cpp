@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/texts.h"
 #include "plat/clock.h"
 #include "plat/forms/bitmap.h"
 #include "plat/forms/canvas.h"
@@ -170,17 +171,15 @@ uint32_t TZLKApplication::STWStop() {
 
 bool TZLKApplication::QuitWindows(TZLKExitCode code) {
   static constexpr const char* kRequests[] = {"shut down", "reboot", "log off"};
-  LogWrite(std::string("QuitWindows: no ") + kRequests[static_cast<int>(code)] +
-           " request can be made here; nothing was done");
+  LogWrite(plat::Format(ZLKLoadStr(SQuitRefused), {kRequests[static_cast<int>(code)]}));
   return false;
 }
 
 // ---- One-instance helpers -------------------------------------------------------------------
 
 ZLKEOneInstError::ZLKEOneInstError(const std::string& name, int kind)
-    : plat::Exception(kind == kSecondInstance
-                          ? name + ":\rAlready one " + name + " control in this project!"
-                          : name + ":\rInvalid owner (<>TForm) or second instance on a form") {}
+    : plat::Exception(kind == kSecondInstance ? plat::Format(ZLKLoadStr(SOneInstSecond), {name, name})
+                                              : plat::Format(ZLKLoadStr(SOneInstInvalidOwner), {name})) {}
 
 bool ZLKCheckForSameClass(plat::TComponent* owner, const TZLKClassTest& is_of_class, bool /*allow_data_module*/) {
   if (dynamic_cast<plat::TCustomForm*>(owner) == nullptr) return true;
@@ -193,9 +192,7 @@ bool ZLKCheckForSameClass(plat::TComponent* owner, const TZLKClassTest& is_of_cl
 }
 
 void ZLKRaiseDockError(const plat::TComponent& component, const plat::TComponent& other) {
-  throw plat::Exception("Component " + component.Name() +
-                        ":\rA TZLKDockLabel- or Button component was already attached to the component: " +
-                        other.Name() + "\rOnly one ZLKDockXXXX per control is allowed.");
+  ZLKRaise<plat::Exception>(SDockAttached, {component.Name(), other.Name()});
 }
 
 }  // namespace zlk

@@ -26,6 +26,20 @@ constexpr int SItemSizeTooLarge = 61010;        // "%d" claimed, "%d" held
 constexpr int SBadMaxEntries = 61011;           // "%d" the value refused
 constexpr int SItemTooLong = 61012;             // "%d" the item's bytes
 
+// 61100: system information.
+constexpr int SInfoCaptionFirst = 61100;        // + an info kind: its caption (61100-61141)
+constexpr int SPlatformUnknown = 61150;
+constexpr int SDriveTypeFirst = 61151;          // + a drive type 1..6: its name; + 0 any other type
+constexpr int SNameUnknown = 61158;             // a computer or user name the system does not give
+
+// 61200: the timer pool and the application object.
+constexpr int SIntervalNotCompatible = 61201;
+constexpr int SInvalidOwnerOrList = 61202;      // "%s" the item's class
+constexpr int SOneInstInvalidOwner = 61203;     // "%s" the component's name
+constexpr int SOneInstSecond = 61204;           // "%s" the component's name, twice
+constexpr int SDockAttached = 61205;            // "%s" the component, "%s" the one attached already
+constexpr int SQuitRefused = 61206;             // "%s" the request (shut down, reboot, log off)
+
 // The text of `id`; the empty text for an id the table does not hold.
 std::string ZLKLoadStr(int id);
 

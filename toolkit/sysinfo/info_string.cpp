@@ -11,6 +11,7 @@
 #define ZLK_HAS_TIME_STAMP_COUNTER 1
 #endif
 
+#include "common/texts.h"
 #include "plat/file_system.h"
 #include "plat/forms/dates.h"
 #include "plat/forms/sysutils.h"
@@ -18,7 +19,6 @@
 #include "plat/system.h"
 #include "plat/user.h"
 #include "plat/version_info.h"
-#include "sysinfo/info_texts.h"
 #include "zlk/system_info.h"
 
 namespace zlk {
@@ -72,20 +72,22 @@ double CpuInfoMegahertz() {
 
 }  // namespace
 
-std::string ZLKSIInfoToString(TZLKInfoType kind) { return SysInfoText(SInfoCaptionBase + static_cast<int>(kind)); }
+std::string ZLKSIInfoToString(TZLKInfoType kind) {
+  return ZLKLoadStr(SInfoCaptionFirst + static_cast<int>(kind));
+}
 
 std::string ZLKSIPlatformStr() {
   switch (ZLKSIPlatformID()) {
     case plat::VER_PLATFORM_WIN32s: return "Win32s";
     case plat::VER_PLATFORM_WIN32_WINDOWS: return "Windows 95";
     case plat::VER_PLATFORM_WIN32_NT: return "Windows NT";
-    default: return SysInfoText(SPlatformUnknown);
+    default: return ZLKLoadStr(SPlatformUnknown);
   }
 }
 
 std::string ZLKSIDriveTypeStr(plat::UINT type) {
   const bool is_known = type >= plat::DRIVE_NO_ROOT_DIR && type <= plat::DRIVE_RAMDISK;
-  return SysInfoText(SDriveTypeBase + (is_known ? static_cast<int>(type) : 0));
+  return ZLKLoadStr(SDriveTypeFirst + (is_known ? static_cast<int>(type) : 0));
 }
 
 std::string ZLKSIVersionInfo(TZLKVersionInfoType kind) {

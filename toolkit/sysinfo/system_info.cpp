@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/texts.h"
 #include "plat/file_system.h"
 #include "plat/forms/strings.h"
 #include "plat/forms/sysutils.h"
@@ -14,7 +15,6 @@
 #include "plat/shell.h"
 #include "plat/system.h"
 #include "plat/user.h"
-#include "sysinfo/info_texts.h"
 #include "zlk/paths.h"
 
 namespace zlk {
@@ -209,12 +209,12 @@ std::string ZLKSIRegisteredCompany() { return CurrentVersionValue("RegisteredOrg
 
 std::string ZLKSIComputerName() {
   std::string name;
-  return plat::GetComputerName(name) ? name : SysInfoText(SNameUnknown);
+  return plat::GetComputerName(name) ? name : ZLKLoadStr(SNameUnknown);
 }
 
 std::string ZLKSIUserName() {
   std::string name;
-  return plat::GetUserName(name) ? name : SysInfoText(SNameUnknown);
+  return plat::GetUserName(name) ? name : ZLKLoadStr(SNameUnknown);
 }
 
 plat::LANGID ZLKSISystemDefaultLanguageID() { return plat::GetSystemDefaultLangID(); }

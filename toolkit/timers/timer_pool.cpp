@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "common/texts.h"
 #include "plat/forms/exceptions.h"
 #include "plat/forms/forms.h"
 #include "plat/modules.h"
@@ -17,7 +18,6 @@ namespace zlk {
 namespace {
 
 constexpr const char* kPoolWindowClass = "TZLKTimerPoolWindow";
-constexpr const char* kIntervalError = "Interval not compatible with MinInterval property!";
 
 // Sets a flag for the life of the guard and clears it on every path.
 class FlagGuard {
@@ -48,7 +48,7 @@ void RegisterPoolWindowClass(plat::WNDPROC proc) {
 TZLKTimerItem::TZLKTimerItem(TZLKTimerPool* owner, uint16_t ident, TList* list)
     : owner_(owner), list_(list), ident_(ident) {
   if (owner == nullptr || list == nullptr) {
-    throw plat::EInvalidOperation(ClassName() + ": Invalid Owner or List");
+    ZLKRaise<plat::EInvalidOperation>(SInvalidOwnerOrList, {ClassName()});
   }
   ticks_ = std::max<int32_t>(1, interval_ / owner_->MinInterval());
   list_->push_back(this);
@@ -128,7 +128,7 @@ void TZLKTimerPool::SetMinInterval(TZLKTimerInterval ms) {
 
 int TZLKTimerPool::AddTimer(uint16_t ident, uint16_t interval, plat::TNotifyEvent handler) {
   if (IndexOf(ident) >= 0) throw plat::Exception(plat::LoadStr(plat::SListIndexError));
-  if (interval < min_interval_ || interval % min_interval_ != 0) throw plat::Exception(kIntervalError);
+  if (interval < min_interval_ || interval % min_interval_ != 0) ZLKRaise<plat::Exception>(SIntervalNotCompatible);
   auto* item = new TZLKTimerItem(this, ident, &items_);
   item->SetInterval(interval);
   item->OnTimer = std::move(handler);
