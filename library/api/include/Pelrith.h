@@ -49,13 +49,14 @@
  *
  * REFUSED FILES. CmiReadAndParse and CmiImportAndParse refuse these files
  * with the status given and hand back no bitmap (the README's table holds
- * the same rows). A file of two rows gets the status of one of them: a TIFF
- * page compressed with JPEG in YCbCr colour, as JPEG pages mostly are,
- * gives 12. The inquiries read the headers of LZW-compressed TIFF pages and
+ * the same rows). A file of two rows gets the status of the first judged: a
+ * TIFF page is judged by its depth and compression before its colour model,
+ * so a page compressed with JPEG in YCbCr colour, as JPEG pages mostly are,
+ * gives 22. The inquiries read the headers of LZW-compressed TIFF pages and
  * of GIF files as of any other.
  *   TIFF  LZW compression                                                12
  *   TIFF  tiles                                                          12
- *   TIFF  CMYK (separated) colour                                        12
+ *   TIFF  CMYK (separated) colour                                        22
  *   TIFF  YCbCr colour                                                   12
  *   TIFF  CIELab colour                                                  12
  *   TIFF  signed or floating-point samples of 8 or 16 bits               12

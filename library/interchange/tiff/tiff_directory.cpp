@@ -284,7 +284,8 @@ int DirectoryReader::StoreEntry(uint16_t tag, const TiffField& f, TiffFields& fi
 }
 
 // The photometric interpretation as an attribute code; 12 for the colour
-// models the reader does not convert, 22 for a value TIFF does not define.
+// models the reader does not convert, 22 for separated (four-band) colour,
+// which no entry point hands back, and for a value TIFF does not define.
 int PhotometricCode(IpiSystem* sys, uint32_t photometric, int32_t* code) {
   switch (photometric) {
     case kTiffPhotometricWhiteIsZero: *code = kPhotometricCodeWhiteIsZero; return kIpiNoError;
@@ -292,9 +293,9 @@ int PhotometricCode(IpiSystem* sys, uint32_t photometric, int32_t* code) {
     case kTiffPhotometricRgb: *code = kPhotometricCodeRgb; return kIpiNoError;
     case kTiffPhotometricPalette: *code = kPhotometricCodePalette; return kIpiNoError;
     case kTiffPhotometricTransparencyMask: *code = kPhotometricCodeTransparencyMask; return kIpiNoError;
-    case kTiffPhotometricSeparated:
     case kTiffPhotometricYCbCr:
     case kTiffPhotometricCieLab: return IpiRefuse(sys, kIpiNonPermissibleOption);
+    case kTiffPhotometricSeparated: return IpiRefuse(sys, kIpiSyntaxError);
     default: return IpiRefuse(sys, kIpiSyntaxError);
   }
 }
@@ -455,12 +456,12 @@ int DirectoryReader::Interpret(const TiffFields& fields, TiffImagePlan& plan) {
   const uint32_t length = fields.length.present ? FirstValue(fields.length, order_) : 1;
   if (width == 0 || length == 0) return IpiRefuse(sys_, kIpiSyntaxError);
 
-  // Colour models the reader does not convert are refused before their samples are looked at.
-  IPI_RETURN_IF_ERROR(PhotometricCode(sys_, fields.photometric, &plan.photometric));
-
+  // Depth and compression first, then the colour model: a JPEG-compressed
+  // page is refused for its compression whatever its colours.
   uint32_t bits = 0;
   IPI_RETURN_IF_ERROR(InterpretBits(sys_, fields, &bits));
   IPI_RETURN_IF_ERROR(InterpretCompression(sys_, fields, bits, plan));
+  IPI_RETURN_IF_ERROR(PhotometricCode(sys_, fields.photometric, &plan.photometric));
   IPI_RETURN_IF_ERROR(InterpretPlacement(sys_, fields, plan));
   TiffSampleForm form = TiffSampleForm::kBytes;
   FillOrder fill_order = FillOrder::kMsbFirst;

@@ -218,7 +218,7 @@ TEST_F(TiffReaderTest, RefusesWhatItDoesNotHoldWithTheRightCode) {
     int expected;
   } cases[] = {
       {"tiles", false, set(kTiffTagTileWidth, kTiffTypeShort, {16}), kIpiNonPermissibleOption},
-      {"separated", true, set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {5}), kIpiNonPermissibleOption},
+      {"separated", true, set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {5}), kIpiSyntaxError},
       {"YCbCr", true, set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {6}), kIpiNonPermissibleOption},
       {"CIELab", true, set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {8}), kIpiNonPermissibleOption},
       {"16-bit grey", false, set(kTiffTagBitsPerSample, kTiffTypeShort, {16}), kIpiNonPermissibleOption},
