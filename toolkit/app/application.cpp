@@ -93,8 +93,7 @@ int TZLKApplication::FreeTimerSlot() const {
   return 0;
 }
 
-uint16_t TZLKApplication::SlotTimer(int interval_ms, int32_t call_count, bool is_enabled,
-                                    plat::TNotifyEvent handler) {
+uint16_t TZLKApplication::SlotTimer(int interval_ms, int32_t call_count, bool is_enabled, plat::TNotifyEvent handler) {
   const int slot = FreeTimerSlot();
   if (slot == 0) return 0;
   // Periods computed by callers may pass 16 bits: they are cut to the
@@ -102,8 +101,8 @@ uint16_t TZLKApplication::SlotTimer(int interval_ms, int32_t call_count, bool is
   const int min_interval = timer_pool_->MinInterval();
   const int interval = std::clamp(interval_ms, 0, kMaxInterval - kMaxInterval % min_interval);
   const auto ident = static_cast<uint16_t>(kTimerIdentBase + slot);
-  const int index = timer_pool_->AddTimerExt(ident, static_cast<uint16_t>(interval), call_count, is_enabled,
-                                             std::move(handler));
+  const int index =
+      timer_pool_->AddTimerExt(ident, static_cast<uint16_t>(interval), call_count, is_enabled, std::move(handler));
   if (index < 0) return 0;
   timer_slots_[static_cast<size_t>(slot)] = true;
   return ident;

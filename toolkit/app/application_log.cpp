@@ -10,8 +10,8 @@
 
 #include "plat/files.h"
 #include "plat/forms/dates.h"
-#include "plat/forms/forms.h"
 #include "plat/forms/format.h"
+#include "plat/forms/forms.h"
 #include "plat/forms/streams.h"
 #include "plat/forms/sysutils.h"
 #include "plat/log_file.h"
@@ -105,8 +105,8 @@ void TZLKApplication::LogWrite(const std::string& text) {
   const SizeVerdict verdict = CheckLogSize();
   if (verdict == SizeVerdict::kSkip) return;
   const bool is_new_file = verdict == SizeVerdict::kNewFile;
-  const bool is_rewrite = is_new_file || !plat::FileExists(log_name_) ||
-                          (options_.Contains(aoLogAlwaysClear) && !is_log_updated_);
+  const bool is_rewrite =
+      is_new_file || !plat::FileExists(log_name_) || (options_.Contains(aoLogAlwaysClear) && !is_log_updated_);
   const bool has_header = is_new_file || (!is_log_updated_ && options_.Contains(aoLogHeader));
 
   std::vector<std::string> lines;

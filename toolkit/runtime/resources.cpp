@@ -21,6 +21,7 @@ constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 
 // A pointing hand: '#' outline, '.' fill, anything else transparent; the
 // tip of the finger is the hot spot.
+// clang-format off
 constexpr const char* kHandRows[] = {
     "     ##         ",
     "    #..#        ",
@@ -41,6 +42,7 @@ constexpr const char* kHandRows[] = {
     "    #........#  ",
     "    ##########  ",
 };
+// clang-format on
 constexpr int kHotX = 5;
 constexpr int kHotY = 0;
 

@@ -88,8 +88,7 @@ bool IsOrdinal(plat::TTypeKind kind) {
 }  // namespace
 
 plat::HKEY ZLKGetRootKey(TZLKRegRootKey root) {
-  static constexpr uint32_t kRoots[] = {0x80000000u, 0x80000001u, 0x80000002u,
-                                        0x80000003u, 0x80000005u, 0x80000006u};
+  static constexpr uint32_t kRoots[] = {0x80000000u, 0x80000001u, 0x80000002u, 0x80000003u, 0x80000005u, 0x80000006u};
   return plat::HandleFromId<plat::HKEY>(kRoots[static_cast<size_t>(root)]);
 }
 
@@ -100,8 +99,7 @@ TZLKRegIniFile::TZLKRegIniFile(plat::HKEY root, const std::string& path, Access 
 
 // ---- Objects --------------------------------------------------------------------------------
 
-void ZLKSaveObjectProperties(plat::TCustomIniFile& ini_file, const std::string& section,
-                             const plat::TObject& object) {
+void ZLKSaveObjectProperties(plat::TCustomIniFile& ini_file, const std::string& section, const plat::TObject& object) {
   for (const plat::TPropInfo* prop : plat::GetPropList(object)) {
     if (!prop->set || !prop->IsStored(object)) continue;
     const plat::TPropValue value = prop->get(object);
@@ -218,9 +216,9 @@ int TZLKIniCtrl::ClampCount(int count) const {
 std::unique_ptr<plat::TCustomIniFile> TZLKIniCtrl::OpenStore(Use use) {
   if (IsIniTarget()) return std::make_unique<plat::TIniFile>(GetIniName());
   const bool is_missing_root = reg_root_ == rpCurrentConfig || reg_root_ == rpDynData;
-  return std::make_unique<RegistryStore>(is_missing_root ? nullptr : ZLKGetRootKey(reg_root_), GetRegPath(),
-                                         use == Use::kRead ? TZLKRegIniFile::Access::kRead
-                                                           : TZLKRegIniFile::Access::kWrite);
+  return std::make_unique<RegistryStore>(
+      is_missing_root ? nullptr : ZLKGetRootKey(reg_root_), GetRegPath(),
+      use == Use::kRead ? TZLKRegIniFile::Access::kRead : TZLKRegIniFile::Access::kWrite);
 }
 
 // ---- Sections and keys ----------------------------------------------------------------------
@@ -305,8 +303,7 @@ void TZLKIniCtrl::WriteDateTime(const std::string& section, const std::string& i
   WriteString(section, ident, plat::DateTimeToStr(value));
 }
 
-plat::TColor TZLKIniCtrl::ReadColor(const std::string& section, const std::string& ident,
-                                    plat::TColor default_value) {
+plat::TColor TZLKIniCtrl::ReadColor(const std::string& section, const std::string& ident, plat::TColor default_value) {
   const std::string text = ReadString(section, ident, plat::ColorToString(default_value));
   try {
     return plat::StringToColor(text);
@@ -331,7 +328,7 @@ void TZLKIniCtrl::WriteFont(const std::string& section, const std::string& ident
 plat::POINT TZLKIniCtrl::ReadPoint(const std::string& section, const std::string& ident, plat::POINT default_value) {
   plat::POINT point = default_value;
   return ZLKTryStringToPoint(ReadString(section, ident, ZLKPointToString(default_value)), point) ? point
-                                                                                                  : default_value;
+                                                                                                 : default_value;
 }
 
 void TZLKIniCtrl::WritePoint(const std::string& section, const std::string& ident, plat::POINT value) {
@@ -340,8 +337,7 @@ void TZLKIniCtrl::WritePoint(const std::string& section, const std::string& iden
 
 plat::RECT TZLKIniCtrl::ReadRect(const std::string& section, const std::string& ident, plat::RECT default_value) {
   plat::RECT rect = default_value;
-  return ZLKTryStringToRect(ReadString(section, ident, ZLKRectToString(default_value)), rect) ? rect
-                                                                                                : default_value;
+  return ZLKTryStringToRect(ReadString(section, ident, ZLKRectToString(default_value)), rect) ? rect : default_value;
 }
 
 void TZLKIniCtrl::WriteRect(const std::string& section, const std::string& ident, plat::RECT value) {
@@ -354,8 +350,7 @@ void TZLKIniCtrl::ReadStrings(const std::string& section, const std::string& ide
   ReadStringsExt(section, ident, max_entries_, strings);
 }
 
-void TZLKIniCtrl::WriteStrings(const std::string& section, const std::string& ident,
-                               const plat::TStrings& strings) {
+void TZLKIniCtrl::WriteStrings(const std::string& section, const std::string& ident, const plat::TStrings& strings) {
   WriteStringsExt(section, ident, max_entries_, strings);
 }
 
@@ -415,8 +410,7 @@ void RegisterIniCtrlProperties() {
       MakeProp("NetUser", &TZLKIniCtrl::NetUser, &TZLKIniCtrl::SetNetUser, 0),
       MakeProp("User", &TZLKIniCtrl::User, &TZLKIniCtrl::SetUser),
       MakeProp("RegPath", &TZLKIniCtrl::RegPath, &TZLKIniCtrl::SetRegPath),
-      MakeProp("RegRoot", &TZLKIniCtrl::RegRoot, &TZLKIniCtrl::SetRegRoot,
-               int64_t{static_cast<int>(rpCurrentUser)}),
+      MakeProp("RegRoot", &TZLKIniCtrl::RegRoot, &TZLKIniCtrl::SetRegRoot, int64_t{static_cast<int>(rpCurrentUser)}),
       MakeProp("Target", &TZLKIniCtrl::Target, &TZLKIniCtrl::SetTarget, int64_t{static_cast<int>(itAuto)}),
   });
 }

@@ -72,9 +72,7 @@ double CpuInfoMegahertz() {
 
 }  // namespace
 
-std::string ZLKSIInfoToString(TZLKInfoType kind) {
-  return ZLKLoadStr(SInfoCaptionFirst + static_cast<int>(kind));
-}
+std::string ZLKSIInfoToString(TZLKInfoType kind) { return ZLKLoadStr(SInfoCaptionFirst + static_cast<int>(kind)); }
 
 std::string ZLKSIPlatformStr() {
   switch (ZLKSIPlatformID()) {

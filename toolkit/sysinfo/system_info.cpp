@@ -45,8 +45,8 @@ bool IsToggled(plat::UINT virtual_key) { return (plat::GetKeyState(static_cast<i
 
 // A value under the local machine's "CurrentVersion" key of the system.
 std::string CurrentVersionValue(const char* name) {
-  const std::string path = std::string("\\SOFTWARE\\Microsoft\\") + (ZLKSIWindowsNT ? "Windows NT" : "Windows") +
-                           "\\CurrentVersion";
+  const std::string path =
+      std::string("\\SOFTWARE\\Microsoft\\") + (ZLKSIWindowsNT ? "Windows NT" : "Windows") + "\\CurrentVersion";
   plat::HKEY key = nullptr;
   if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, path.c_str(), 0, plat::KEY_READ, &key) != plat::ERROR_SUCCESS) {
     return {};
@@ -90,7 +90,9 @@ bool ZLKSIStretchBltPossible(plat::HDC dc) {
   return (plat::GetDeviceCaps(dc, plat::RASTERCAPS) & plat::RC_STRETCHBLT) != 0;
 }
 
-int ZLKSIColorDepth(plat::HDC dc) { return plat::GetDeviceCaps(dc, plat::BITSPIXEL) * plat::GetDeviceCaps(dc, plat::PLANES); }
+int ZLKSIColorDepth(plat::HDC dc) {
+  return plat::GetDeviceCaps(dc, plat::BITSPIXEL) * plat::GetDeviceCaps(dc, plat::PLANES);
+}
 
 int ZLKSIScreenSaverDelay() {
   int seconds = 0;
@@ -164,8 +166,7 @@ TZLKDriveInfo ZLKSIDriveInfo(const std::string& root) {
   plat::DWORD total_clusters = 0;
   plat::DWORD sectors_per_cluster = 0;
   plat::DWORD bytes_per_sector = 0;
-  if (plat::GetDiskFreeSpace(root.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters,
-                             &total_clusters)) {
+  if (plat::GetDiskFreeSpace(root.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters, &total_clusters)) {
     info.sectors_per_cluster = sectors_per_cluster;
     info.bytes_per_sector = bytes_per_sector;
   }

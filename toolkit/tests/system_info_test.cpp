@@ -52,6 +52,7 @@ TEST_F(SystemInfoTest, CaptionLayoutMatchesHandComputedRectangles) {
   };
   const DWORD sizeable = WS_OVERLAPPEDWINDOW;
   const DWORD dialog = WS_CAPTION | WS_SYSMENU;
+  // clang-format off
   const Case kCases[] = {
       {"plain sizeable", sizeable, 0, false, true, 0, {4, 4, 296, 22}, {28, 4, 230, 22}, kNCHasIcon},
       {"tool window", dialog, WS_EX_TOOLWINDOW, false, true, 0, {12, 12, 288, 27}, {28, 24, 250, 27},
@@ -77,6 +78,7 @@ TEST_F(SystemInfoTest, CaptionLayoutMatchesHandComputedRectangles) {
       {"stale out flags are cleared", dialog, WS_EX_DLGMODALFRAME, false, true,
        kNCSmallCaption | kNCHasIcon | kNCMinimized, {3, 3, 297, 21}, {11, 3, 267, 21}, 0},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TZLKNCWindow window;

@@ -44,9 +44,8 @@ TEST(FieldStrings, ReadFieldsByNumber) {
     const char* field;
   };
   const Case kCases[] = {
-      {"a,b,,d", 0, "a"}, {"a,b,,d", 1, "b"}, {"a,b,,d", 2, ""}, {"a,b,,d", 3, "d"}, {"a,b,,d", 4, ""},
-      {"", 0, ""},        {"abc", 0, "abc"},  {"abc", 1, ""},    {"a,", 1, ""},      {",x", 1, "x"},
-      {"a,b", -1, ""},
+      {"a,b,,d", 0, "a"}, {"a,b,,d", 1, "b"}, {"a,b,,d", 2, ""}, {"a,b,,d", 3, "d"}, {"a,b,,d", 4, ""}, {"", 0, ""},
+      {"abc", 0, "abc"},  {"abc", 1, ""},     {"a,", 1, ""},     {",x", 1, "x"},     {"a,b", -1, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.text << " #" << c.n);
@@ -71,8 +70,8 @@ TEST(FieldStrings, SetFieldAppendsMissingDelimiters) {
     const char* result;
   };
   const Case kCases[] = {
-      {"a", 3, "x", "a,,,x"}, {"a,b,c", 1, "XY", "a,XY,c"}, {"", 0, "x", "x"}, {"a,b", 2, "c", "a,b,c"},
-      {"a,b,c", 2, "", "a,b,"},
+      {"a", 3, "x", "a,,,x"},   {"a,b,c", 1, "XY", "a,XY,c"}, {"", 0, "x", "x"},
+      {"a,b", 2, "c", "a,b,c"}, {"a,b,c", 2, "", "a,b,"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -160,7 +159,7 @@ TEST(TextForms, RectanglesAndPoints) {
     bool is_strict_ok;
   };
   const RectCase kRects[] = {
-      {"1,2,3,4", {1, 2, 3, 4}, true},  {"1,2,3", {0, 0, 0, 0}, false},  {"1,2,3,4,5", {0, 0, 0, 0}, false},
+      {"1,2,3,4", {1, 2, 3, 4}, true},  {"1,2,3", {0, 0, 0, 0}, false},       {"1,2,3,4,5", {0, 0, 0, 0}, false},
       {"1,x,3,4", {1, 0, 3, 4}, false}, {" -5, 6 ,7,8", {-5, 6, 7, 8}, true}, {"", {0, 0, 0, 0}, false},
   };
   for (const RectCase& c : kRects) {
@@ -209,7 +208,11 @@ TEST_F(FontFormTest, FontsToTextAndBack) {
     plat::TFontStyles style;
   };
   const Case kCases[] = {
-      {"Courier,12,$00FF8000,0,1,1,1", true, "Courier", 12, 0x00FF8000,
+      {"Courier,12,$00FF8000,0,1,1,1",
+       true,
+       "Courier",
+       12,
+       0x00FF8000,
        {plat::fsItalic, plat::fsUnderline, plat::fsStrikeOut}},
       {"Courier,big,clRed,1,0,0,0", true, "Courier", 10, plat::clRed, {plat::fsBold}},
       {"Courier,9,notacolour,x,1,0,0", true, "Courier", 9, plat::clWindowText, {plat::fsItalic}},
@@ -267,11 +270,11 @@ TEST(Geometry, RectanglesWithTheirEmptyCases) {
     plat::RECT expected;
   };
   const AffineCase kAffine[] = {
-      {{0, 0, 100, 50}, {10, 10, 60, 60}, {10, 10, 60, 35}},   // width decides
-      {{0, 0, 50, 100}, {0, 0, 200, 100}, {0, 0, 50, 100}},    // height decides
-      {{0, 0, 0, 50}, {0, 0, 10, 10}, {0, 0, 0, 50}},          // empty source: as it is
+      {{0, 0, 100, 50}, {10, 10, 60, 60}, {10, 10, 60, 35}},  // width decides
+      {{0, 0, 50, 100}, {0, 0, 200, 100}, {0, 0, 50, 100}},   // height decides
+      {{0, 0, 0, 50}, {0, 0, 10, 10}, {0, 0, 0, 50}},         // empty source: as it is
       {{5, 5, 25, 5}, {0, 0, 10, 10}, {5, 5, 25, 5}},
-      {{0, 0, 10, 10}, {3, 4, 3, 4}, {3, 4, 3, 4}},            // empty target: size 0
+      {{0, 0, 10, 10}, {3, 4, 3, 4}, {3, 4, 3, 4}},  // empty target: size 0
   };
   for (const AffineCase& c : kAffine) EXPECT_TRUE(SameRect(ZLKAffineRect(c.source, c.target), c.expected));
   const plat::SIZE size = ZLKGetRectWH(plat::RECT{2, 3, 7, 11});

@@ -107,8 +107,7 @@ void TZLKTimerItem::Timer() {
 
 TZLKTimerPool::TZLKTimerPool(plat::TComponent* owner) : TZLKCustomComponent(owner) {}
 
-TZLKTimerPool::TZLKTimerPool(plat::TComponent* owner, TZLKTimerInterval min_interval)
-    : TZLKCustomComponent(owner) {
+TZLKTimerPool::TZLKTimerPool(plat::TComponent* owner, TZLKTimerInterval min_interval) : TZLKCustomComponent(owner) {
   if (min_interval != 0) min_interval_ = min_interval;
 }
 
@@ -173,9 +172,8 @@ int TZLKTimerPool::IndexOf(uint16_t ident) const {
 }
 
 int TZLKTimerPool::GetActiveTimers() const {
-  return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const TZLKTimerItem* item) {
-    return item->Enabled();
-  }));
+  return static_cast<int>(
+      std::count_if(items_.begin(), items_.end(), [](const TZLKTimerItem* item) { return item->Enabled(); }));
 }
 
 void TZLKTimerPool::UpdateMainTimer(bool run) {

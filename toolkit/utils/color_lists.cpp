@@ -33,11 +33,13 @@ void ZLKLoadCustomColorList(plat::TRegIniFile& ini, const std::string& section, 
 }
 
 void ZLKSaveCustomColorList(plat::TCustomIniFile& ini, const std::string& section, const plat::TStrings& strings) {
-  ForEachPair(strings, [&](const std::string& name, const std::string& value) { ini.WriteString(section, name, value); });
+  ForEachPair(strings,
+              [&](const std::string& name, const std::string& value) { ini.WriteString(section, name, value); });
 }
 
 void ZLKSaveCustomColorList(plat::TRegIniFile& ini, const std::string& section, const plat::TStrings& strings) {
-  ForEachPair(strings, [&](const std::string& name, const std::string& value) { ini.WriteString(section, name, value); });
+  ForEachPair(strings,
+              [&](const std::string& name, const std::string& value) { ini.WriteString(section, name, value); });
 }
 
 void ZLKLoadCustomColorFromIniFile(const std::string& file_name, const std::string& section, plat::TStrings& strings) {

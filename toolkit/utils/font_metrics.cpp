@@ -62,7 +62,8 @@ int ZLKGetFontHeight(plat::TFont& font) {
 
 int ZLKGet3DTextWidth(const std::string& text, const TZLK3DTextStyle* caption, plat::TFont& font) {
   if (caption == nullptr) return 0;
-  const int width = OnScreen(font, caption->tracing, [&](plat::HDC dc) { return static_cast<int>(Extent(dc, text).cx); });
+  const int width =
+      OnScreen(font, caption->tracing, [&](plat::HDC dc) { return static_cast<int>(Extent(dc, text).cx); });
   return width + ZLK3DTextDepth(*caption);
 }
 

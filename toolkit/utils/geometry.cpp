@@ -60,7 +60,7 @@ plat::RECT ZLKAffineRect(const plat::RECT& source, const plat::RECT& target) {
   const plat::SIZE to = ZLKGetRectWH(target);
   const double ratio = std::min(static_cast<double>(to.cx) / from.cx, static_cast<double>(to.cy) / from.cy);
   return plat::RECT{target.left, target.top, target.left + RoundToInt(from.cx * ratio),
-              target.top + RoundToInt(from.cy * ratio)};
+                    target.top + RoundToInt(from.cy * ratio)};
 }
 
 plat::SIZE ZLKGetRectWH(const plat::RECT& rect) { return plat::SIZE{rect.right - rect.left, rect.bottom - rect.top}; }
@@ -81,13 +81,9 @@ plat::RECT ZLKCalcRotRect(const plat::RECT& rect, double angle_degrees) {
   return plat::RECT{0, 0, RoundToInt(size.cx * c + size.cy * s), RoundToInt(size.cx * s + size.cy * c)};
 }
 
-int ZLKRotatedXPos(double angle_degrees, int width, int height) {
-  return RotatedStart(angle_degrees, width, height).x;
-}
+int ZLKRotatedXPos(double angle_degrees, int width, int height) { return RotatedStart(angle_degrees, width, height).x; }
 
-int ZLKRotatedYPos(double angle_degrees, int width, int height) {
-  return RotatedStart(angle_degrees, width, height).y;
-}
+int ZLKRotatedYPos(double angle_degrees, int width, int height) { return RotatedStart(angle_degrees, width, height).y; }
 
 plat::POINT ZLKMidpoint(std::span<const plat::POINT> points) {
   if (points.empty()) return plat::POINT{};

@@ -28,9 +28,7 @@ std::string ZLKAppPath() { return plat::IncludeTrailingPathDelimiter(plat::GetPr
 
 std::string ZLKAppIniName() { return "SOFTWARE\\" + ZLKExtractFileName(ZLKProgramPath()); }
 
-std::string ZLKExtractFileName(const std::string& path) {
-  return plat::ChangeFileExt(plat::ExtractFileName(path), "");
-}
+std::string ZLKExtractFileName(const std::string& path) { return plat::ChangeFileExt(plat::ExtractFileName(path), ""); }
 
 std::string ZLKCreatePathPrefix(TZLKPathPrefix prefix, bool with_slash) {
   std::string folder;

@@ -91,7 +91,9 @@ std::string ZLKAddSpaceR(const std::string& text, int width) { return ZLKAddChar
 std::string ZLKAddZeroL(const std::string& text, int width) { return ZLKAddCharL(text, width, '0'); }
 std::string ZLKAddZeroR(const std::string& text, int width) { return ZLKAddCharR(text, width, '0'); }
 
-std::string ZLKFillString(int count, char fill) { return count > 0 ? std::string(static_cast<size_t>(count), fill) : ""; }
+std::string ZLKFillString(int count, char fill) {
+  return count > 0 ? std::string(static_cast<size_t>(count), fill) : "";
+}
 std::string ZLKSpace(int count) { return ZLKFillString(count, ' '); }
 
 int ZLKCount(const std::string& text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }

@@ -79,8 +79,8 @@ bool ZLKTryStringToPoint(const std::string& text, plat::POINT& point) {
 std::string ZLKFontToString(plat::TFont& font) {
   const plat::TFontStyles style = font.Style();
   const auto flag = [&](plat::TFontStyle s) { return std::string(style.Contains(s) ? "1" : "0"); };
-  return ZLKCodeString({font.Name(), plat::IntToStr(font.Size()), plat::ColorToString(font.Color()),
-                        flag(plat::fsBold), flag(plat::fsItalic), flag(plat::fsUnderline), flag(plat::fsStrikeOut)},
+  return ZLKCodeString({font.Name(), plat::IntToStr(font.Size()), plat::ColorToString(font.Color()), flag(plat::fsBold),
+                        flag(plat::fsItalic), flag(plat::fsUnderline), flag(plat::fsStrikeOut)},
                        ZLKDelimiter);
 }
 

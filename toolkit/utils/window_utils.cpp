@@ -27,8 +27,11 @@ int ScreenHeight() { return plat::GetSystemMetrics(plat::SM_CYSCREEN); }
 int KeptOnScreen(int position, int size, int limit) { return std::max(0, std::min(position, limit - size)); }
 
 plat::RECT Interpolated(const plat::RECT& from, const plat::RECT& to, int step, int steps) {
-  const auto mix = [&](plat::LONG a, plat::LONG b) { return static_cast<plat::LONG>(a + (int64_t{b} - a) * step / steps); };
-  return plat::RECT{mix(from.left, to.left), mix(from.top, to.top), mix(from.right, to.right), mix(from.bottom, to.bottom)};
+  const auto mix = [&](plat::LONG a, plat::LONG b) {
+    return static_cast<plat::LONG>(a + (int64_t{b} - a) * step / steps);
+  };
+  return plat::RECT{mix(from.left, to.left), mix(from.top, to.top), mix(from.right, to.right),
+                    mix(from.bottom, to.bottom)};
 }
 
 uint32_t EffectDelayMs() {
@@ -76,8 +79,7 @@ void ZLKCenterChildWindow(plat::HWND parent, plat::HWND child) {
   const int height = inner.bottom - inner.top;
   const int left = KeptOnScreen(outer.left + (outer.right - outer.left - width) / 2, width, ScreenWidth());
   const int top = KeptOnScreen(outer.top + (outer.bottom - outer.top - height) / 2, height, ScreenHeight());
-  plat::SetWindowPos(child, nullptr, left, top, 0, 0,
-                     plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+  plat::SetWindowPos(child, nullptr, left, top, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
 }
 
 bool ZLKCenterWindow(plat::HWND window, int divisor) {
@@ -102,8 +104,7 @@ bool ZLKIsChild(const plat::TControl* control, const plat::TControl* parent) {
 
 void ZLKActivatePrevInstance() {}
 
-int ZLKShowModal(const std::function<plat::TCustomForm*(plat::TComponent* owner)>& make_form,
-                 plat::TComponent* owner) {
+int ZLKShowModal(const std::function<plat::TCustomForm*(plat::TComponent* owner)>& make_form, plat::TComponent* owner) {
   std::unique_ptr<plat::TCustomForm> form(make_form(owner));
   return form->ShowModal();
 }
@@ -164,7 +165,8 @@ void ZLKExplodeForm2(plat::TCustomForm& form) {
   const int cx = (to.left + to.right) / 2;
   const int cy = (to.top + to.bottom) / 2;
   // First a bar growing sideways, then the bar growing to the full height.
-  const plat::RECT bar_start{cx - kExplodeStartHalf, cy - kExplodeStartHalf, cx + kExplodeStartHalf, cy + kExplodeStartHalf};
+  const plat::RECT bar_start{cx - kExplodeStartHalf, cy - kExplodeStartHalf, cx + kExplodeStartHalf,
+                             cy + kExplodeStartHalf};
   const plat::RECT bar_end{to.left, cy - 2 * kExplodeStartHalf, to.right, cy + 2 * kExplodeStartHalf};
   Animate(bar_start, bar_end, kExplodeSteps);
   Animate(bar_end, to, kExplodeSteps);

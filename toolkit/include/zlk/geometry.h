@@ -12,8 +12,8 @@
 
 namespace zlk {
 
-plat::RECT ZLKExpandRect(const plat::RECT& rect, int n);                      // grown by n on every side
-plat::RECT ZLKAdjustRect(const plat::RECT& rect, int dx, int dy);             // right += dx, bottom += dy
+plat::RECT ZLKExpandRect(const plat::RECT& rect, int n);           // grown by n on every side
+plat::RECT ZLKAdjustRect(const plat::RECT& rect, int dx, int dy);  // right += dx, bottom += dy
 plat::RECT ZLKAdjustRectExt(const plat::RECT& rect, int left, int top, int right, int bottom);
 // The source's size scaled by the smaller of the two target/source ratios,
 // at the target's top-left; an empty source is returned as it is.

@@ -144,8 +144,7 @@ class TZLKIniCtrl : public TZLKCustomComponent {
   void ReadStrings(const std::string& section, const std::string& ident, plat::TStrings& strings);
   void WriteStrings(const std::string& section, const std::string& ident, const plat::TStrings& strings);
   void ReadStringsExt(const std::string& section, const std::string& ident, int count, plat::TStrings& strings);
-  void WriteStringsExt(const std::string& section, const std::string& ident, int count,
-                       const plat::TStrings& strings);
+  void WriteStringsExt(const std::string& section, const std::string& ident, int count, const plat::TStrings& strings);
 
   // Colour lists: the section's name=value lines, the section name used as it is.
   void ReadColorList(const std::string& section, plat::TStrings& strings);

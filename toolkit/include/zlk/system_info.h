@@ -29,6 +29,7 @@ void ZLKSIInitFlags();
 // library keeps no such flag, so the toolkit holds it.
 constexpr bool ZLKNewStyleControls = true;
 
+// clang-format off
 enum class TZLKInfoType {
   itUser, itWinDir, itCurrentDir32, itCurrentDiskFree32, itCurrentDiskSize32, itSystemDir,
   itReg_Owner32, itReg_Company32, itVersion, itColorDepth, itScreenSaverDelay, itMemSize,
@@ -38,6 +39,7 @@ enum class TZLKInfoType {
   itNumLock, itCapsLock, itScroll, itCurrentDateTime, itProgCompany, itProgName,
   itProgVersion, itProgCopyright, itProgTrademark, itProgDescription, itProgComments, itCPUSpeed,
 };
+// clang-format on
 using enum TZLKInfoType;
 constexpr int kZLKInfoTypeCount = 42;
 
@@ -73,12 +75,12 @@ struct TZLKFrameMetrics {
 TZLKFrameMetrics ZLKSIFrameMetrics(bool is_new_style = ZLKNewStyleControls);
 
 // Flags of ZLKNCCalcDrawingArea's in/out word.
-constexpr uint32_t kNCRightToCaption = 1;   // in: the caption ends where the text area ends
-constexpr uint32_t kNCIconToCaption = 2;    // in: with an icon area, the caption starts at the text area
-constexpr uint32_t kNCSmallCaption = 4;     // out: a tool window's small caption
-constexpr uint32_t kNCHasIcon = 8;          // out: an icon area is kept at the left
-constexpr uint32_t kNCMinimized = 16;       // out: the window is minimised
-constexpr uint32_t kNCFixedBorder = 32;     // in: an old-style window with a fixed border and an icon
+constexpr uint32_t kNCRightToCaption = 1;  // in: the caption ends where the text area ends
+constexpr uint32_t kNCIconToCaption = 2;   // in: with an icon area, the caption starts at the text area
+constexpr uint32_t kNCSmallCaption = 4;    // out: a tool window's small caption
+constexpr uint32_t kNCHasIcon = 8;         // out: an icon area is kept at the left
+constexpr uint32_t kNCMinimized = 16;      // out: the window is minimised
+constexpr uint32_t kNCFixedBorder = 32;    // in: an old-style window with a fixed border and an icon
 
 // What the caption layout needs to know of a window.
 struct TZLKNCWindow {

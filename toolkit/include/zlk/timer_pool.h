@@ -18,7 +18,7 @@
 
 namespace zlk {
 
-using TZLKTimerInterval = uint16_t;  // milliseconds, 1..65535
+using TZLKTimerInterval = uint16_t;                                 // milliseconds, 1..65535
 enum class TZLKTimerMode { tmGlobalTimer, tmHiTimer, tmThreaded };  // the pool uses the window timer only
 using enum TZLKTimerMode;
 using TZLKTimerPoolEvent = std::function<void(plat::TObject* sender, uint16_t ident, int32_t counter)>;
@@ -87,8 +87,7 @@ class TZLKTimerPool : public TZLKCustomComponent {
   // Exception for a duplicate identifier or an interval that is not a
   // multiple of MinInterval, EOutOfResources when no window timer is left.
   int AddTimer(uint16_t ident, uint16_t interval, plat::TNotifyEvent handler);
-  int AddTimerExt(uint16_t ident, uint16_t interval, int32_t call_count, bool is_enabled,
-                  plat::TNotifyEvent handler);
+  int AddTimerExt(uint16_t ident, uint16_t interval, int32_t call_count, bool is_enabled, plat::TNotifyEvent handler);
   // Nothing for an unknown identifier; removing the last item stops the window timer.
   void RemoveTimer(uint16_t ident);
   void ClearTimers();

@@ -27,8 +27,7 @@ bool ZLKIsChild(const plat::TControl* control, const plat::TControl* parent);
 // Another instance's window cannot be seen from here: nothing to do.
 void ZLKActivatePrevInstance();
 // Makes the form, shows it modally, frees it and gives the modal result.
-int ZLKShowModal(const std::function<plat::TCustomForm*(plat::TComponent* owner)>& make_form,
-                 plat::TComponent* owner);
+int ZLKShowModal(const std::function<plat::TCustomForm*(plat::TComponent* owner)>& make_form, plat::TComponent* owner);
 template <class T>
 int ZLKShowModal(plat::TComponent* owner) {
   return ZLKShowModal([](plat::TComponent* o) -> plat::TCustomForm* { return new T(o); }, owner);
