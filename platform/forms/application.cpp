@@ -71,6 +71,8 @@ TApplication::~TApplication() {
 
 std::string TApplication::ExeName() const { return ProgramPath(); }
 
+bool TApplication::Active() const { return GetActiveWindow() != nullptr; }
+
 HWND TApplication::Handle() {
   if (handle_ != nullptr) return handle_;
   static bool is_registered = false;

@@ -173,6 +173,7 @@ void TScrollingWinControl::UpdateScrollBars() {
     bottom = std::max(bottom, child->Top() + scroll_pos_.y + child->Height());
   }
   range_ = SIZE{right, bottom};
+  ShowNeededScrollBars(right, bottom);
   const RECT client = ClientRect();
   for (int bar : {SB_HORZ, SB_VERT}) {
     const int range = bar == SB_HORZ ? right : bottom;
@@ -191,6 +192,24 @@ void TScrollingWinControl::UpdateScrollBars() {
     }
     info.nPos = pos;
     SetScrollInfo(Handle(), bar, &info, TRUE);
+  }
+}
+
+void TScrollingWinControl::ShowNeededScrollBars(int right, int bottom) {
+  // A bar that appears narrows the client area, which may call for the
+  // other one; the area only shrinks while bars appear, so a few passes settle it.
+  for (int pass = 0; pass < 3; ++pass) {
+    const RECT client = ClientRect();
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtr(Handle(), GWL_STYLE));
+    bool is_changed = false;
+    for (int bar : {SB_HORZ, SB_VERT}) {
+      const bool is_needed = bar == SB_HORZ ? right > client.right : bottom > client.bottom;
+      const bool is_shown = (style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
+      if (is_needed == is_shown) continue;
+      ShowScrollBar(Handle(), bar, is_needed ? TRUE : FALSE);
+      is_changed = true;
+    }
+    if (!is_changed) return;
   }
 }
 

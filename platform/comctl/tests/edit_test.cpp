@@ -137,6 +137,23 @@ TEST_F(EditTest, ReadOnlyRefusesTypingPastingCuttingAndUndo) {
   EXPECT_EQ(WindowTextOf(edit), "Aqbc");
 }
 
+// The buffer-handle and word-break messages keep the system's numbers;
+// the EDIT has neither a movable buffer nor a replaceable word-break
+// procedure, so it answers them with 0 and its text stays.
+static_assert(EM_SETHANDLE == 0xBC && EM_GETHANDLE == 0xBD);
+static_assert(EM_SETWORDBREAKPROC == 0xD0 && EM_GETWORDBREAKPROC == 0xD1);
+
+TEST_F(EditTest, BufferHandleAndWordBreakMessagesChangeNothing) {
+  ControlHost host;
+  HWND edit = host.Add(kEditClass, "abc", 0, kEditId);
+  char other[] = "xyz";
+  for (UINT message : {EM_SETHANDLE, EM_GETHANDLE, EM_SETWORDBREAKPROC, EM_GETWORDBREAKPROC}) {
+    SCOPED_TRACE(message);
+    EXPECT_EQ(SendMessage(edit, message, reinterpret_cast<WPARAM>(other), 0), 0);
+    EXPECT_EQ(WindowTextOf(edit), "abc");
+  }
+}
+
 TEST_F(EditTest, OneLevelOfUndoSwapsBackAndForth) {
   ControlHost host;
   HWND edit = host.Add(kEditClass, "", 0, kEditId);

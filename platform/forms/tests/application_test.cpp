@@ -210,6 +210,28 @@ TEST_F(ApplicationTest, ClosingTheMainFormEndsTheRun) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+
+TEST_F(ApplicationTest, IsActiveWhileOneOfItsWindowsIsActive) {
+  EXPECT_FALSE(Application->Active()) << "no window yet";
+  auto* form = new TForm(Application);
+  form->SetBounds(100, 100, 200, 100);
+  form->Show();
+  Pump();
+  EXPECT_TRUE(Application->Active());
+  backend::InputEvent event;
+  event.kind = backend::EventKind::kDeactivated;
+  Inject(event);
+  Pump();
+  EXPECT_FALSE(Application->Active()) << "another program took the activation";
+  event.kind = backend::EventKind::kActivated;
+  event.window = form->Handle();
+  Inject(event);
+  Pump();
+  EXPECT_TRUE(Application->Active());
+  form->Hide();
+  Pump();
+  EXPECT_FALSE(Application->Active()) << "the only window went away";
+}
 }  // namespace
 }  // namespace plat::test
 

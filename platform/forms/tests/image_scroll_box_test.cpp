@@ -113,12 +113,16 @@ TEST_F(ScrollBoxTest, ScrollRangeCoversChildrenBeyondTheClientArea) {
       {"beyond the right edge", {100, 10, 200, 30}, true, false},
       {"beyond the bottom edge", {10, 90, 40, 300}, false, true},
       {"beyond both", {150, 200, 250, 320}, true, true},
+      {"the vertical bar narrows the area below the child's width", {10, 10, 110, 300}, true, true},
       {"back inside", {0, 0, 20, 20}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     child->SetBoundsRect(c.bounds);
     const RECT client = box->ClientRect();
+    const auto style = static_cast<DWORD>(GetWindowLongPtr(box->Handle(), GWL_STYLE));
+    EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal) << "the horizontal bar shows while it has a range";
+    EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical) << "the vertical bar shows while it has a range";
     for (int bar : {SB_HORZ, SB_VERT}) {
       SCROLLINFO info;
       info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

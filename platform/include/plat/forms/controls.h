@@ -624,10 +624,12 @@ class TScrollingWinControl : public TWinControl {
   void Dispatch(TMessage& msg) override;
   void AlignControls(TControl* changed, RECT& rect) override;
   void CreateParams(TCreateParams& params) override;
-  // Fits the scroll ranges to the children's extent.
+  // Fits the scroll ranges to the children's extent and shows each bar
+  // while its range exceeds the page.
   void UpdateScrollBars();
 
  private:
+  void ShowNeededScrollBars(int right, int bottom);
   void Scroll(int bar, WORD code);
   POINT scroll_pos_{};
   SIZE range_{};

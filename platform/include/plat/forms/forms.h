@@ -265,6 +265,9 @@ class TApplication : public TComponent {
   void HandleMessage();
   // The hidden window that owns the forms, the hint timers and the clipboard.
   HWND Handle();
+  // Whether a window of this process is the active one now (the system
+  // taking activation away to another program clears it).
+  bool Active() const;
 
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
