@@ -11,6 +11,18 @@ struct TextRow {
 };
 
 constexpr TextRow kTexts[] = {
+    {SSearchCaption, "Search"},
+    {SRestartFromBottom, "At top ... restart from bottom?"},
+    {SRestartFromTop, "At bottom ... restart from top?"},
+    {SReplaceQuestion, "Replace?"},
+    {SReplaceAll, "All"},
+    {SMenuUndo, "&Undo"},
+    {SMenuCut, "&Cut"},
+    {SMenuCopy, "&Copy"},
+    {SMenuInsert, "&Insert"},
+    {SMenuDelete, "&Delete"},
+    {SMenuSelectAll, "Select all"},
+    {SNoTimer, "タイマーを取得できません"},
     {SLZRWError, "LZRW Error!"},
     {SLZRWDamaged, "The compressed block is damaged"},
     {SCompressedStreamDamaged, "The compressed stream is damaged"},

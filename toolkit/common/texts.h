@@ -40,6 +40,22 @@ constexpr int SOneInstSecond = 61204;           // "%s" the component's name, tw
 constexpr int SDockAttached = 61205;            // "%s" the component, "%s" the one attached already
 constexpr int SQuitRefused = 61206;             // "%s" the request (shut down, reboot, log off)
 
+// 61600: the self-painted edit's search and context menu.
+constexpr int SSearchCaption = 61601;
+constexpr int SRestartFromBottom = 61602;       // at the top, searching upwards
+constexpr int SRestartFromTop = 61603;          // at the bottom, searching downwards
+constexpr int SReplaceQuestion = 61604;
+constexpr int SReplaceAll = 61605;              // the confirmation's All button
+constexpr int SMenuUndo = 61610;
+constexpr int SMenuCut = 61611;
+constexpr int SMenuCopy = 61612;
+constexpr int SMenuInsert = 61613;
+constexpr int SMenuDelete = 61614;
+constexpr int SMenuSelectAll = 61615;
+
+// The repeating controls' timer message keeps its old resource number.
+constexpr int SNoTimer = 65375;
+
 // The text of `id`; the empty text for an id the table does not hold.
 std::string ZLKLoadStr(int id);
 
