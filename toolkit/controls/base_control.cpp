@@ -1,0 +1,65 @@
+// The windowless control bases.
+#include "zlk/base_control.h"
+
+#include "zlk/custom_control.h"
+
+namespace zlk {
+
+TZLKControl::TZLKControl(plat::TComponent* owner) : plat::TGraphicControl(owner) {}
+
+void TZLKControl::SetBounds(int left, int top, int width, int height) {
+  int changes = 0;
+  if (left != Left() || top != Top()) changes |= kZLKBoundsMoved;
+  if (width != Width() || height != Height()) changes |= kZLKBoundsResized;
+  plat::TGraphicControl::SetBounds(left, top, width, height);
+  if (changes != 0 && OnBoundsChange && !ComponentState().Contains(plat::csLoading)) OnBoundsChange(this, changes);
+}
+
+void TZLKControl::MouseEnter() {
+  if (Enabled() && OnMouseEnter) OnMouseEnter(this);
+}
+
+void TZLKControl::MouseExit() {
+  if (Enabled() && OnMouseExit) OnMouseExit(this);
+}
+
+void TZLKControl::Dispatch(plat::TMessage& msg) {
+  switch (msg.Msg) {
+    case plat::CM_MOUSEENTER:
+      plat::TGraphicControl::Dispatch(msg);
+      MouseEnter();
+      return;
+    case plat::CM_MOUSELEAVE:
+      plat::TGraphicControl::Dispatch(msg);
+      MouseExit();
+      return;
+    default:
+      plat::TGraphicControl::Dispatch(msg);
+  }
+}
+
+bool TZLKBaseControl::CheckOptimized() {
+  TZLKBackgroundSource* source = ZLKBackgroundSourceOf(Parent());
+  return source != nullptr && source->BackBitmapCheck();
+}
+
+bool TZLKBaseControl::BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect) {
+  TZLKBackgroundSource* source = ZLKBackgroundSourceOf(Parent());
+  if (source == nullptr || !source->BackBitmapCheck()) return false;
+  plat::TBitmap* back = source->BackBitmap();
+  if (back == nullptr || back->Empty()) return false;
+  const plat::POINT origin = source->BackMapPoint(plat::POINT{Left() + rect.left, Top() + rect.top});
+  canvas->CopyRect(rect, back->Canvas(),
+                   plat::RECT{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top});
+  return true;
+}
+
+void TZLKBaseControl::Dispatch(plat::TMessage& msg) {
+  if (msg.Msg == CM_ZLKBACKCHANGED) {
+    if (CheckOptimized()) Invalidate();
+    return;
+  }
+  TZLKControl::Dispatch(msg);
+}
+
+}  // namespace zlk

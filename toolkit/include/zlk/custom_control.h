@@ -1,0 +1,133 @@
+// The windowed bases of the toolkit's controls: TZLKCustomControl (flat
+// border lit while the mouse is over or the focus inside, mouse enter and
+// exit events, events after the focus change, backgrounds taken from a
+// toolkit parent), the panel and the bevel panel. Also the toolkit's own
+// messages, which lie above the class library's block.
+#ifndef ZLK_CUSTOM_CONTROL_H_
+#define ZLK_CUSTOM_CONTROL_H_
+
+#include "plat/forms/bitmap.h"
+#include "plat/forms/controls.h"
+#include "plat/forms/forms.h"
+
+namespace zlk {
+
+constexpr plat::UINT CM_ZLKBACKCHANGED = 45262;        // a parent's background changed
+constexpr plat::UINT CM_ZLKAFTERENTER = 45263;         // posted to itself after the focus came
+constexpr plat::UINT CM_ZLKAFTEREXIT = 45264;          // posted to itself after the focus went
+constexpr plat::UINT CM_ZLKBEVELCHANGED = 45265;       // a bevel panel's bevel was set
+constexpr plat::UINT CM_ZLKSCROLLBOXSCROLLED = 45268;  // a toolkit scroll box scrolled
+static_assert(CM_ZLKBACKCHANGED > plat::CM_LAST);
+
+// Something a transparent toolkit control can take its background from: a
+// toolkit parent, a toolkit scroll box, or a form's shape component.
+class TZLKBackgroundSource {
+ public:
+  virtual ~TZLKBackgroundSource() = default;
+  // A background bitmap can be had now.
+  virtual bool BackBitmapCheck() = 0;
+  virtual plat::TBitmap* BackBitmap() = 0;
+  // A client point of this source in the background bitmap's coordinates.
+  virtual plat::POINT BackMapPoint(plat::POINT point) = 0;
+};
+
+// The source a control on `parent` takes its background from: the parent
+// itself when it is one, else the first component of the parent form that
+// is one; null when there is none.
+TZLKBackgroundSource* ZLKBackgroundSourceOf(plat::TWinControl* parent);
+
+enum class TZLKTransparencyMode { tmZLK, tmReal };
+using enum TZLKTransparencyMode;
+
+class TZLKCustomControl : public plat::TCustomControl, public TZLKBackgroundSource {
+ public:
+  explicit TZLKCustomControl(plat::TComponent* owner);
+  ~TZLKCustomControl() override;
+
+  bool Flat() const { return is_flat_; }
+  void SetFlat(bool is_flat);
+  // Transparent clears the opaque style and makes the window again.
+  bool Transparent() const { return is_transparent_; }
+  void SetTransparent(bool is_transparent);
+  TZLKTransparencyMode TransparencyMode() const { return transparency_mode_; }
+  void SetTransparencyMode(TZLKTransparencyMode mode);
+  bool Entered() const { return is_entered_; }
+  bool MouseAbove() const { return is_mouse_above_; }
+
+  // The background chain: a transparent control offers its parent's background.
+  bool BackBitmapCheck() override;
+  plat::TBitmap* BackBitmap() override;
+  plat::POINT BackMapPoint(plat::POINT point) override;
+  // Copies the background under `rect` (client coordinates) onto `canvas`;
+  // false when there is none.
+  bool BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect);
+  // A client rectangle in screen coordinates.
+  plat::RECT GetScreenRect(const plat::RECT& rect);
+  // Invalidates the control's bounds in its parent.
+  void InvalidateFrame();
+
+  plat::TNotifyEvent OnMouseEnter;
+  plat::TNotifyEvent OnMouseExit;
+  plat::TNotifyEvent OnAfterEnter;
+  plat::TNotifyEvent OnAfterExit;
+
+ protected:
+  // Transparent over a parent that offers its background.
+  bool IsOptimized();
+  bool IsRealTransparent() const { return is_transparent_ && transparency_mode_ == tmReal; }
+  virtual void MouseEnter();
+  virtual void MouseExit();
+  // The background of the client area: the parent's, else the colour.
+  virtual void FillControl();
+  // The background of one rectangle, as FillControl does it.
+  void RepBack(const plat::RECT& rect);
+  // The raised ("front") and flat ("back") non-client borders.
+  virtual void DrawFrontBorder();
+  virtual void DrawBackBorder();
+  void Paint() override;
+  void CreateParams(plat::TCreateParams& params) override;
+  void Dispatch(plat::TMessage& msg) override;
+  void NotifyChildrenBackChanged();
+
+ private:
+  void PostToSelf(plat::UINT message);
+
+  bool is_flat_ = false;
+  bool is_transparent_ = false;
+  TZLKTransparencyMode transparency_mode_ = tmZLK;
+  bool is_entered_ = false;
+  bool is_mouse_above_ = false;
+};
+
+// A panel: accepts controls, button-face colour.
+class TZLKCustomPanel : public TZLKCustomControl {
+ public:
+  explicit TZLKCustomPanel(plat::TComponent* owner);
+};
+
+// A panel with a border. The border is the window's own (client edge with
+// the 3D look, else a plain border).
+class TZLKCustomBevelPanel : public TZLKCustomPanel {
+ public:
+  explicit TZLKCustomBevelPanel(plat::TComponent* owner);
+
+ protected:
+  void CreateParams(plat::TCreateParams& params) override;
+  void MouseEnter() override;
+  void Paint() override;
+};
+
+// The index of the first component of `form` that `is_of_class` accepts;
+// -1 when `form` is no form or holds none.
+template <class T>
+int ZLKCheckForFormComponent(plat::TComponent* form) {
+  if (dynamic_cast<plat::TCustomForm*>(form) == nullptr) return -1;
+  for (int i = 0; i < form->ComponentCount(); ++i) {
+    if (dynamic_cast<T*>(form->Components(i)) != nullptr) return i;
+  }
+  return -1;
+}
+
+}  // namespace zlk
+
+#endif  // ZLK_CUSTOM_CONTROL_H_
