@@ -14,8 +14,12 @@ TZLKBackgroundSource* ZLKBackgroundSourceOf(plat::TWinControl* parent) {
   if (auto* source = dynamic_cast<TZLKBackgroundSource*>(parent)) return source;
   auto* form = dynamic_cast<plat::TCustomForm*>(parent);
   if (form == nullptr) return nullptr;
+  // A non-visual component of the form (its shape); controls on the form
+  // take their background from their own parent, never through it.
   for (int i = 0; i < form->ComponentCount(); ++i) {
-    if (auto* source = dynamic_cast<TZLKBackgroundSource*>(form->Components(i))) return source;
+    plat::TComponent* component = form->Components(i);
+    if (dynamic_cast<plat::TControl*>(component) != nullptr) continue;
+    if (auto* source = dynamic_cast<TZLKBackgroundSource*>(component)) return source;
   }
   return nullptr;
 }

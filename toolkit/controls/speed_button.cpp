@@ -106,4 +106,12 @@ void TZLKCustomSpeedButton::Paint() {
   }
 }
 
+TZLKOfficeButton::TZLKOfficeButton(plat::TComponent* owner) : TZLKCustomSpeedButton(owner) {
+  control_style_ = plat::TControlStyle::FromBits(2178);
+  SetStyle(5);
+  SetTransparent(false);
+  SetAllowMouseOver(true);
+  SetBounds(Left(), Top(), 23, 22);
+}
+
 }  // namespace zlk

@@ -32,8 +32,8 @@ class TZLKBackgroundSource {
 };
 
 // The source a control on `parent` takes its background from: the parent
-// itself when it is one, else the first component of the parent form that
-// is one; null when there is none.
+// itself when it is one, else the first non-visual component of the parent
+// form that is one (the form's shape); null when there is none.
 TZLKBackgroundSource* ZLKBackgroundSourceOf(plat::TWinControl* parent);
 
 enum class TZLKTransparencyMode { tmZLK, tmReal };

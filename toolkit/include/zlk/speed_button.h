@@ -52,6 +52,12 @@ class TZLKSpeedButton : public TZLKCustomSpeedButton {
   using TZLKCustomSpeedButton::TZLKCustomSpeedButton;
 };
 
+// A flat speed button preset: style 5 with mouse-over highlighting, 23 x 22.
+class TZLKOfficeButton : public TZLKCustomSpeedButton {
+ public:
+  explicit TZLKOfficeButton(plat::TComponent* owner);
+};
+
 }  // namespace zlk
 
 #endif  // ZLK_SPEED_BUTTON_H_
