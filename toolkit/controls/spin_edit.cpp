@@ -194,11 +194,10 @@ int TZLKCustomSpinEdit::GetMinHeight() {
 }
 
 void TZLKCustomSpinEdit::AdjustSizeZLK() {
+  // Too low for the font: grow. The layout below runs in any case, since a
+  // resize asked for while the window reports its size may not come back.
   const int min_height = GetMinHeight();
-  if (Height() < min_height) {
-    SetHeight(min_height);  // the resize lays out again
-    return;
-  }
+  if (Height() < min_height) SetHeight(min_height);
   // The single 3D border takes 2 pixels on each side of the client area.
   const int side = Ctl3D() && BorderStyle() == plat::bsSingle
                        ? Height() - 4 * plat::GetSystemMetrics(plat::SM_CYBORDER)
@@ -214,6 +213,11 @@ void TZLKCustomSpinEdit::SetEditRect() {
   plat::RECT rect{0, 0, client.right - button_->Width() - 2, client.bottom + 1};
   plat::SendMessage(Handle(), plat::EM_SETRECTNP, 0, reinterpret_cast<plat::LPARAM>(&rect));
   plat::SendMessage(Handle(), plat::EM_GETRECT, 0, reinterpret_cast<plat::LPARAM>(&rect));
+}
+
+void TZLKCustomSpinEdit::Resize() {
+  plat::TCustomEdit::Resize();
+  if (HandleAllocated()) AdjustSizeZLK();
 }
 
 void TZLKCustomSpinEdit::CreateParams(plat::TCreateParams& params) {
@@ -258,10 +262,6 @@ void TZLKCustomSpinEdit::Dispatch(plat::TMessage& msg) {
     case plat::WM_PASTE:
       if (!is_editor_enabled_ || ReadOnly()) return;
       break;
-    case plat::WM_SIZE:
-      plat::TCustomEdit::Dispatch(msg);
-      AdjustSizeZLK();
-      return;
     default:
       break;
   }

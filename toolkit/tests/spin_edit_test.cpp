@@ -42,6 +42,17 @@ class SpinEditTest : public ToolkitTest {
   TZLKSpinEdit* edit = nullptr;
 };
 
+TEST_F(SpinEditTest, ButtonFollowsEveryResizeOfTheShownEdit) {
+  for (const plat::RECT bounds : {plat::RECT{10, 10, 130, 34}, plat::RECT{10, 10, 60, 40}}) {
+    edit->SetBoundsRect(bounds);
+    const int height = bounds.bottom - bounds.top;
+    plat::TControl* host = edit->Button()->Parent();
+    EXPECT_EQ(host->Left(), bounds.right - bounds.left - height) << "the host stands at width - height";
+    EXPECT_EQ(host->Height(), height - 4) << "inside the 3D border";
+    EXPECT_EQ(edit->Button()->Width(), host->Height());
+  }
+}
+
 TEST_F(SpinEditTest, ValueIsReadFromTheTextAndTheTextRewritten) {
   edit->SetMinValue(-5);
   struct Case {

@@ -110,6 +110,8 @@ class TZLKCustomSpinEdit : public plat::TCustomEdit {
   void Dispatch(plat::TMessage& msg) override;
   void KeyDown(plat::WORD& key, plat::TShiftState shift) override;
   void KeyPress(char32_t& key) override;
+  // Every change of size lays the button out again.
+  void Resize() override;
 
  private:
   // The value plus `step`, saturated to 32 bits, then clamped.
