@@ -175,9 +175,12 @@ Region VisibleRegionInRoot(const Window& window, bool is_client_only) {
     const POINT client = ClientOriginInRoot(window);
     visible = visible.Intersected(ShiftedRect(ClientBounds(window), client.x, client.y));
     if ((window.style & WS_CLIPCHILDREN) != 0) {
+      // A transparent child shows what its parent paints under it.
       for (HWND child_hwnd : window.children) {
         auto child = FindWindowRecord(child_hwnd);
-        if (child && (child->style & WS_VISIBLE) != 0) visible = Region::Combine(visible, Outline(*child), RGN_DIFF);
+        if (child && (child->style & WS_VISIBLE) != 0 && (child->ex_style & WS_EX_TRANSPARENT) == 0) {
+          visible = Region::Combine(visible, Outline(*child), RGN_DIFF);
+        }
       }
     }
   }
@@ -328,6 +331,15 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     in_root.Offset(origin.x, origin.y);
     record->visible = Region::Combine(*record->visible, in_root, RGN_AND);
     record->ClipChanged();
+  }
+  // Transparent children paint again after their parent (the candidates
+  // are taken parent first), over what it painted under them.
+  for (HWND child_hwnd : window->children) {
+    auto child = user::FindWindowRecord(child_hwnd);
+    if (!child || (child->style & WS_VISIBLE) == 0 || (child->ex_style & WS_EX_TRANSPARENT) == 0) continue;
+    Region in_child = update;
+    in_child.Offset(-child->client_rect.left, -child->client_rect.top);
+    if (in_child.Intersects(user::ClientBounds(*child))) user::AddUpdate(*child, in_child, true, false);
   }
   paint->hdc = dc;
   paint->rcPaint = update.bounds();

@@ -181,5 +181,40 @@ TEST_F(PaintTest, ChildrenPaintClippedToTheirParentAndSiblings) {
   DestroyWindow(parent);
 }
 
+TEST_F(PaintTest, TransparentChildShowsItsParentAndPaintsAfterIt) {
+  const HWND parent = Recorder::Create(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 100, 100});
+  const HWND opaque = Recorder::Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, parent);
+  const HWND glass = Recorder::Create(WS_CHILD | WS_VISIBLE, RECT{50, 50, 90, 90}, parent, WS_EX_TRANSPARENT);
+  const auto paint_with = [](HWND hwnd, COLORREF colour, RECT area) {
+    Recorder::Handlers()[hwnd] = [colour, area](HWND window, UINT message, WPARAM, LPARAM, LRESULT* result) {
+      if (message == WM_ERASEBKGND) {
+        *result = 1;
+        return true;
+      }
+      if (message != WM_PAINT) return false;
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      HBRUSH brush = CreateSolidBrush(colour);
+      FillRect(dc, &area, brush);
+      DeleteObject(brush);
+      EndPaint(window, &paint);
+      *result = 0;
+      return true;
+    };
+  };
+  paint_with(parent, RGB(255, 0, 0), RECT{0, 0, 100, 100});
+  paint_with(opaque, RGB(0, 255, 0), RECT{0, 0, 5, 5});
+  paint_with(glass, RGB(0, 0, 255), RECT{0, 0, 5, 5});
+  Pump();
+  InvalidateRect(parent, nullptr, TRUE);  // the parent alone: the transparent child follows it
+  Pump();
+  const Image image = Snapshot(parent);
+  EXPECT_EQ(image.At(52, 52), 0x0000FFu) << "the transparent child painted after its parent";
+  EXPECT_EQ(image.At(70, 70), 0xFF0000u) << "the parent's pixels under the transparent child";
+  EXPECT_EQ(image.At(12, 12), 0x00FF00u);
+  EXPECT_NE(image.At(30, 30), 0xFF0000u) << "an opaque child stays cut out of its parent";
+  DestroyWindow(parent);
+}
+
 }  // namespace
 }  // namespace plat::test
