@@ -1,0 +1,172 @@
+// The single-line self-painted edit on a headless form: the character under
+// a mouse x and the caret's place for the three alignments (widths measured
+// by the platform's text layer), scrolling that keeps the caret in view,
+// the automatic size with a button row, the password character and its
+// messages, the caret's blink time, and the edit messages of the control.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plat/controls.h"
+#include "plat/forms/clipbrd.h"
+#include "plat/forms/forms.h"
+#include "plat/messages.h"
+#include "plat/user.h"
+#include "toolkit_fixture.h"
+#include "zlk/custom_edit.h"
+
+namespace zlk::test {
+namespace {
+
+class CustomEditTest : public ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    form = new plat::TForm(plat::Application);
+    form->SetBounds(100, 100, 300, 200);
+    edit = new TZLKCustomEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 120, 22);
+    form->Show();
+    plat::test::Pump();
+  }
+  void TearDown() override {
+    delete form;
+    ToolkitTest::TearDown();
+  }
+  // The width of `text` in the edit's font, measured apart from the edit.
+  int Width(const std::string& text) {
+    plat::TBitmap probe;
+    probe.SetSize(1, 1);
+    probe.Canvas()->Font()->Assign(edit->Font());
+    return probe.Canvas()->TextWidth(text);
+  }
+  plat::TForm* form = nullptr;
+  TZLKCustomEdit* edit = nullptr;
+};
+
+TEST_F(CustomEditTest, MouseXGivesTheCharacterWhoseMiddleItReaches) {
+  edit->SetText("abc");
+  const plat::RECT text = edit->TextRect();
+  struct Case {
+    plat::TAlignment alignment;
+    int origin;  // where the text starts (the Part's origin, less 1)
+  };
+  const int width = Width("abc");
+  const Case cases[] = {
+      {plat::taLeftJustify, static_cast<int>(text.left) - 1},
+      {plat::taRightJustify, static_cast<int>(text.right) - width - 1},
+      {plat::taCenter, static_cast<int>(text.left) + (text.right - text.left - width) / 2 - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.alignment));
+    edit->SetAlignment(c.alignment);
+    const int a = Width("a");
+    const int ab = Width("ab");
+    EXPECT_EQ(edit->Perform(plat::EM_CHARFROMPOS, 0, plat::MAKELONG(c.origin, 0)), 0) << "before the first half";
+    EXPECT_EQ(edit->Perform(plat::EM_CHARFROMPOS, 0, plat::MAKELONG(c.origin + a / 2 + 1, 0)), 1);
+    EXPECT_EQ(edit->Perform(plat::EM_CHARFROMPOS, 0, plat::MAKELONG(c.origin + a + (ab - a) / 2 + 1, 0)), 2);
+    EXPECT_EQ(edit->Perform(plat::EM_CHARFROMPOS, 0, plat::MAKELONG(c.origin + width + 20, 0)), 3) << "past the end";
+    EXPECT_EQ(plat::LOWORD(edit->Perform(plat::EM_POSFROMCHAR, 2, 0)), c.origin + ab);
+  }
+}
+
+TEST_F(CustomEditTest, CaretStaysInViewAndScrollingBackStopsAtZero) {
+  edit->SetFocus();
+  plat::test::Pump();
+  edit->SetText(std::string(60, 'w'));
+  edit->Model().SetCaretPos(61);
+  const plat::RECT text = edit->TextRect();
+  EXPECT_GT(edit->ScrollOffset(), 0);
+  plat::POINT caret{};
+  plat::GetCaretPos(&caret);
+  EXPECT_LE(caret.x, text.right + 1) << "the caret stays in the text rectangle";
+  EXPECT_GE(caret.x, text.left);
+  edit->Model().SetCaretPos(1);
+  EXPECT_EQ(edit->ScrollOffset(), 0) << "back at the start, the scroll never goes below 0";
+  plat::GetCaretPos(&caret);
+  EXPECT_EQ(caret.x, text.left);  // origin left - 1, plus 1
+}
+
+TEST_F(CustomEditTest, AutoSizeKeepsRoomForTheButtons) {
+  for (int i = 0; i < 3; ++i) edit->CustomButtons()->Add();
+  edit->SetWidth(40);
+  edit->SetAutoSize(true);
+  EXPECT_GE(edit->Width(), 78) << "3 buttons of 16 and 30 for the text";
+  EXPECT_EQ(edit->Height(), [&] {
+    plat::TBitmap probe;
+    probe.SetSize(1, 1);
+    probe.Canvas()->Font()->Assign(edit->Font());
+    return probe.Canvas()->TextHeight("Qp") * 5 / 4 + 5;
+  }());
+  plat::test::Pump();
+  const plat::RECT text = edit->TextRect();
+  for (int i = 0; i < 3; ++i) {
+    TZLKSpeedButton* button = edit->CustomButtons()->Items(i)->Button();
+    EXPECT_EQ(button->Left(), text.right + 1 + 16 * i);
+    EXPECT_EQ(button->Width(), 16);
+  }
+  EXPECT_EQ(edit->ClientRect().right - text.right, 3 * 16 + 1 + 1) << "the row and the text's inset";
+}
+
+TEST_F(CustomEditTest, PasswordCharacterHidesTheTextAndRefusesTheClipboard) {
+  edit->SetText("secret");
+  EXPECT_EQ(edit->Perform(plat::EM_SETPASSWORDCHAR, '*', 0), 0);
+  EXPECT_EQ(edit->Perform(plat::EM_GETPASSWORDCHAR, 0, 0), '*');
+  EXPECT_EQ(edit->DisplayText(), "******");
+  plat::Clipboard()->SetAsText("outside");
+  edit->SelectAll();
+  edit->CopyToClipboard();
+  EXPECT_EQ(plat::Clipboard()->AsText(), "outside") << "copy refused";
+  edit->PasteFromClipboard();
+  EXPECT_EQ(edit->Text(), "secret") << "paste refused";
+  edit->SetPasswordChar(0);
+  edit->CopyToClipboard();
+  EXPECT_EQ(plat::Clipboard()->AsText(), "secret");
+  plat::Clipboard()->Clear();
+}
+
+TEST_F(CustomEditTest, CaretRestoresTheBlinkTimeItFound) {
+  plat::SetCaretBlinkTime(300);
+  auto* other = new TZLKCustomEdit(form);
+  other->SetParent(form);
+  other->SetBounds(10, 50, 120, 22);
+  other->Caret()->SetBlinkRate(800);
+  other->SetFocus();
+  plat::test::Pump();
+  EXPECT_EQ(plat::GetCaretBlinkTime(), 800u);
+  auto* plain = new plat::TEdit(form);
+  plain->SetParent(form);
+  plain->SetBounds(10, 90, 120, 22);
+  plain->SetFocus();  // the toolkit edit's caret goes
+  plat::test::Pump();
+  EXPECT_EQ(plat::GetCaretBlinkTime(), 300u) << "the time found at creation, not a default";
+}
+
+TEST_F(CustomEditTest, EditMessagesOfTheControl) {
+  edit->SetText("hello world");
+  edit->Perform(plat::EM_SETSEL, 100, 200);
+  plat::DWORD start = 0;
+  plat::DWORD end = 0;
+  edit->Perform(plat::EM_GETSEL, reinterpret_cast<plat::WPARAM>(&start), reinterpret_cast<plat::LPARAM>(&end));
+  EXPECT_EQ(start, 11u);
+  EXPECT_EQ(end, 11u);
+  edit->Perform(plat::EM_SETSEL, 5, 2);
+  EXPECT_EQ(edit->SelText(), "llo");
+  EXPECT_EQ(edit->Perform(plat::WM_GETTEXTLENGTH, 0, 0), 11);
+  char buffer[6] = {};
+  EXPECT_EQ(edit->Perform(plat::WM_GETTEXT, sizeof(buffer), reinterpret_cast<plat::LPARAM>(buffer)), 5);
+  EXPECT_STREQ(buffer, "hello");
+  int changes = 0;
+  edit->OnChange = [&](plat::TObject*) { ++changes; };
+  edit->Perform(plat::WM_SETTEXT, 0, reinterpret_cast<plat::LPARAM>("new"));
+  EXPECT_EQ(edit->Text(), "new");
+  EXPECT_EQ(changes, 1);
+  plat::RECT rect{};
+  edit->Perform(plat::EM_GETRECT, 0, reinterpret_cast<plat::LPARAM>(&rect));
+  EXPECT_EQ(rect.right, edit->TextRect().right);
+  EXPECT_EQ(edit->Perform(plat::WM_GETDLGCODE, 0, 0) & 0x81, 0x81);
+}
+
+}  // namespace
+}  // namespace zlk::test
