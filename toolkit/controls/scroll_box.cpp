@@ -1,0 +1,182 @@
+// The toolkit's scroll box and the background it passes on.
+#include "zlk/scroll_box.h"
+
+#include "plat/forms/canvas.h"
+#include "plat/gdi.h"
+#include "plat/messages.h"
+#include "plat/user.h"
+
+namespace zlk {
+namespace {
+
+constexpr plat::WORD kEndScroll = plat::SB_ENDSCROLL;
+
+}  // namespace
+
+TZLKCustomScrollBox::TZLKCustomScrollBox(plat::TComponent* owner) : plat::TScrollBox(owner) {
+  control_style_ = plat::TControlStyle::FromBits(2187);
+  SetBorderStyle(plat::bsNone);
+  SetCtl3D(true);
+  SetBounds(Left(), Top(), 185, 41);
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TZLKCustomScrollBox::CreateParams(plat::TCreateParams& params) {
+  plat::TScrollBox::CreateParams(params);
+  // The window's own border stands for the bevel: a client edge with the 3D look.
+  params.Style |= plat::WS_CLIPCHILDREN;
+  if (Ctl3D()) {
+    params.ExStyle |= plat::WS_EX_CLIENTEDGE;
+  } else {
+    params.Style |= plat::WS_BORDER;
+  }
+}
+
+void TZLKCustomScrollBox::SetTransparent(bool is_transparent) {
+  if (is_transparent == is_transparent_) return;
+  is_transparent_ = is_transparent;
+  if (is_transparent_) {
+    control_style_.Exclude(plat::csOpaque);
+  } else {
+    control_style_.Include(plat::csOpaque);
+  }
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TZLKCustomScrollBox::SetDelta(uint8_t delta) {
+  if (delta == 0 || delta == delta_) return;
+  delta_ = delta;
+  steps_ = 0;
+}
+
+bool TZLKCustomScrollBox::BackBitmapCheck() {
+  TZLKBackgroundSource* source = ZLKBackgroundSourceOf(Parent());
+  return source != nullptr && source->BackBitmapCheck();
+}
+
+plat::TBitmap* TZLKCustomScrollBox::BackBitmap() {
+  TZLKBackgroundSource* source = ZLKBackgroundSourceOf(Parent());
+  return source != nullptr ? source->BackBitmap() : nullptr;
+}
+
+bool TZLKCustomScrollBox::CheckOptimized() { return is_transparent_ && BackBitmapCheck(); }
+
+plat::POINT TZLKCustomScrollBox::BackMapPoint(plat::POINT point) {
+  // The box's place in its parent, and the border: half of what the
+  // non-client area takes beyond the scroll bars on each axis.
+  const plat::RECT client = ClientRect();
+  const auto style = static_cast<plat::DWORD>(plat::GetWindowLongPtr(Handle(), plat::GWL_STYLE));
+  const int bar_width = (style & plat::WS_VSCROLL) != 0 ? plat::GetSystemMetrics(plat::SM_CXVSCROLL) : 0;
+  const int bar_height = (style & plat::WS_HSCROLL) != 0 ? plat::GetSystemMetrics(plat::SM_CYHSCROLL) : 0;
+  point.x += Left() + (Width() - client.right - bar_width) / 2;
+  point.y += Top() + (Height() - client.bottom - bar_height) / 2;
+  TZLKBackgroundSource* source = ZLKBackgroundSourceOf(Parent());
+  return source != nullptr ? source->BackMapPoint(point) : point;
+}
+
+bool TZLKCustomScrollBox::BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect) {
+  if (!CheckOptimized()) return false;
+  plat::TBitmap* back = BackBitmap();
+  if (back == nullptr || back->Empty()) return false;
+  const plat::POINT origin = BackMapPoint(plat::POINT{rect.left, rect.top});
+  canvas->CopyRect(rect, back->Canvas(),
+                   plat::RECT{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top});
+  return true;
+}
+
+bool TZLKCustomScrollBox::ShowsBothBars() {
+  const auto style = static_cast<plat::DWORD>(plat::GetWindowLongPtr(Handle(), plat::GWL_STYLE));
+  return (style & plat::WS_HSCROLL) != 0 && (style & plat::WS_VSCROLL) != 0;
+}
+
+void TZLKCustomScrollBox::Scrolled(plat::WORD code) {
+  if (!CheckOptimized()) return;
+  if (is_counting_) ++steps_;
+  if (steps_ < delta_ && code != kEndScroll) return;
+  steps_ = 0;
+  Invalidate();
+  NotifyControls(CM_ZLKSCROLLBOXSCROLLED);
+}
+
+void TZLKCustomScrollBox::PaintFromBackground(plat::HDC dc) {
+  plat::TCanvas canvas;
+  canvas.SetHandle(dc);
+  BackDrawArea(&canvas, ClientRect());
+  canvas.SetHandle(nullptr);
+}
+
+void TZLKCustomScrollBox::PaintCorner() {
+  if (!ShowsBothBars()) return;
+  // The box between the bars, inside the border (2 pixels with the 3D look, 1 without).
+  const int border = Ctl3D() ? 2 : 1;
+  const plat::RECT client = ClientRect();
+  const plat::RECT corner{border + client.right, border + client.bottom,
+                          border + client.right + plat::GetSystemMetrics(plat::SM_CXVSCROLL),
+                          border + client.bottom + plat::GetSystemMetrics(plat::SM_CYHSCROLL)};
+  const plat::HDC dc = plat::GetWindowDC(Handle());
+  plat::TCanvas canvas;
+  canvas.SetHandle(dc);
+  bool is_painted = false;
+  if (CheckOptimized()) {
+    plat::TBitmap* back = BackBitmap();
+    if (back != nullptr && !back->Empty()) {
+      const plat::POINT origin = BackMapPoint(plat::POINT{client.right, client.bottom});
+      canvas.CopyRect(corner, back->Canvas(),
+                      plat::RECT{origin.x, origin.y, origin.x + corner.right - corner.left,
+                                 origin.y + corner.bottom - corner.top});
+      is_painted = true;
+    }
+  }
+  if (!is_painted) {
+    canvas.Brush()->SetColor(Color());
+    canvas.FillRect(corner);
+  }
+  canvas.SetHandle(nullptr);
+  plat::ReleaseDC(Handle(), dc);
+}
+
+void TZLKCustomScrollBox::Dispatch(plat::TMessage& msg) {
+  switch (msg.Msg) {
+    case plat::WM_HSCROLL:
+    case plat::WM_VSCROLL:
+      plat::TScrollBox::Dispatch(msg);
+      Scrolled(plat::LOWORD(msg.WParam));
+      return;
+    case plat::WM_NCPAINT:
+      plat::TScrollBox::Dispatch(msg);
+      PaintCorner();
+      return;
+    case plat::WM_ERASEBKGND:
+      if (!CheckOptimized()) break;
+      // With fewer than two children the box shows the background itself.
+      if (ControlCount() < 2) PaintFromBackground(reinterpret_cast<plat::HDC>(msg.WParam));
+      msg.Result = 1;
+      return;
+    case plat::WM_PAINT:
+      plat::TScrollBox::Dispatch(msg);
+      if (OnPaint) OnPaint(this);
+      return;
+    case plat::WM_MOVE:
+      plat::TScrollBox::Dispatch(msg);
+      if (CheckOptimized()) {
+        Repaint();
+        NotifyControls(CM_ZLKBACKCHANGED);
+      }
+      return;
+    case CM_ZLKBACKCHANGED:
+      if (CheckOptimized()) {
+        Invalidate();
+        NotifyControls(CM_ZLKBACKCHANGED);
+      }
+      return;
+    case plat::CM_COLORCHANGED:
+      plat::TScrollBox::Dispatch(msg);
+      if (ShowsBothBars()) PaintCorner();
+      return;
+    default:
+      break;
+  }
+  plat::TScrollBox::Dispatch(msg);
+}
+
+}  // namespace zlk
