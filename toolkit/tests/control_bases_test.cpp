@@ -81,6 +81,18 @@ TEST_F(ControlBasesTest, TransparentClearsTheOpaqueStyleAndOffersTheParentsBackg
   EXPECT_FALSE(panel->BackBitmapCheck()) << "a plain form offers no background";
 }
 
+TEST_F(ControlBasesTest, ResourceControlDropsItsWindowOnRequest) {
+  auto* control = new TZLKResWinControl(form);
+  control->SetParent(form);
+  control->SetText("kept");
+  const plat::HWND first = control->Handle();
+  control->FreeResources();
+  EXPECT_FALSE(control->HandleAllocated());
+  EXPECT_FALSE(plat::IsWindow(first));
+  EXPECT_EQ(control->Text(), "kept");
+  EXPECT_TRUE(plat::IsWindow(control->Handle())) << "made again when asked for";
+}
+
 // ---- Hook components ------------------------------------------------------------------------
 
 class CountingHook : public TZLKWndProcComponent {

@@ -117,6 +117,16 @@ class TZLKCustomBevelPanel : public TZLKCustomPanel {
   void Paint() override;
 };
 
+// A windowed control whose window exists only while asked for: Handle()
+// makes it, FreeResources destroys it (the control and its state stay).
+class TZLKResWinControl : public plat::TWinControl {
+ public:
+  using plat::TWinControl::TWinControl;
+  void FreeResources() {
+    if (HandleAllocated()) DestroyHandle();
+  }
+};
+
 // The index of the first component of `form` that `is_of_class` accepts;
 // -1 when `form` is no form or holds none.
 template <class T>
