@@ -44,14 +44,7 @@ bool TZLKBaseControl::CheckOptimized() {
 }
 
 bool TZLKBaseControl::BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect) {
-  TZLKBackgroundSource* source = ZLKBackgroundSourceOf(Parent());
-  if (source == nullptr || !source->BackBitmapCheck()) return false;
-  plat::TBitmap* back = source->BackBitmap();
-  if (back == nullptr || back->Empty()) return false;
-  const plat::POINT origin = source->BackMapPoint(plat::POINT{Left() + rect.left, Top() + rect.top});
-  canvas->CopyRect(rect, back->Canvas(),
-                   plat::RECT{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top});
-  return true;
+  return ZLKCopyBackground(canvas, rect, ZLKBackgroundSourceOf(Parent()), plat::POINT{Left() + rect.left, Top() + rect.top});
 }
 
 void TZLKBaseControl::Dispatch(plat::TMessage& msg) {

@@ -24,6 +24,25 @@ TZLKBackgroundSource* ZLKBackgroundSourceOf(plat::TWinControl* parent) {
   return nullptr;
 }
 
+bool ZLKCopyBackground(plat::TCanvas* canvas, const plat::RECT& rect, TZLKBackgroundSource* source,
+                       plat::POINT point) {
+  if (source == nullptr || !source->BackBitmapCheck()) return false;
+  plat::TBitmap* back = source->BackBitmap();
+  if (back == nullptr || back->Empty()) return false;
+  const plat::POINT origin = source->BackMapPoint(point);
+  canvas->CopyRect(rect, back->Canvas(),
+                   plat::RECT{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top});
+  return true;
+}
+
+void ZLKSetOpaqueStyle(plat::TControlStyle& style, bool is_opaque) {
+  if (is_opaque) {
+    style.Include(plat::csOpaque);
+  } else {
+    style.Exclude(plat::csOpaque);
+  }
+}
+
 // ---- TZLKCustomControl ----------------------------------------------------------------------
 
 TZLKCustomControl::TZLKCustomControl(plat::TComponent* owner) : plat::TCustomControl(owner) {
@@ -53,11 +72,7 @@ void TZLKCustomControl::SetFlat(bool is_flat) {
 void TZLKCustomControl::SetTransparent(bool is_transparent) {
   if (is_transparent == is_transparent_) return;
   is_transparent_ = is_transparent;
-  if (is_transparent_) {
-    control_style_.Exclude(plat::csOpaque);
-  } else {
-    control_style_.Include(plat::csOpaque);
-  }
+  ZLKSetOpaqueStyle(control_style_, !is_transparent_);
   if (HandleAllocated()) RecreateWnd();
 }
 
@@ -90,13 +105,7 @@ plat::POINT TZLKCustomControl::BackMapPoint(plat::POINT point) {
 bool TZLKCustomControl::IsOptimized() { return BackBitmapCheck(); }
 
 bool TZLKCustomControl::BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect) {
-  if (!IsOptimized()) return false;
-  plat::TBitmap* back = BackBitmap();
-  if (back == nullptr || back->Empty()) return false;
-  const plat::POINT origin = BackMapPoint(plat::POINT{rect.left, rect.top});
-  const plat::RECT source{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top};
-  canvas->CopyRect(rect, back->Canvas(), source);
-  return true;
+  return IsOptimized() && ZLKCopyBackground(canvas, rect, this, plat::POINT{rect.left, rect.top});
 }
 
 plat::RECT TZLKCustomControl::GetScreenRect(const plat::RECT& rect) {

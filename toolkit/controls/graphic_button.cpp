@@ -8,6 +8,7 @@
 #include "plat/forms/forms.h"
 #include "plat/messages.h"
 #include "plat/user.h"
+#include "zlk/custom_control.h"
 
 namespace zlk {
 namespace {
@@ -114,11 +115,7 @@ void TZLKBaseGraphicButton::BroadcastPressed() {
 void TZLKBaseGraphicButton::SetTransparent(bool is_transparent) {
   if (is_transparent == is_transparent_) return;
   is_transparent_ = is_transparent;
-  if (is_transparent_) {
-    control_style_.Exclude(plat::csOpaque);
-  } else {
-    control_style_.Include(plat::csOpaque);
-  }
+  ZLKSetOpaqueStyle(control_style_, !is_transparent_);
   Invalidate();
 }
 

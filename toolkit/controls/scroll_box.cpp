@@ -35,11 +35,7 @@ void TZLKCustomScrollBox::CreateParams(plat::TCreateParams& params) {
 void TZLKCustomScrollBox::SetTransparent(bool is_transparent) {
   if (is_transparent == is_transparent_) return;
   is_transparent_ = is_transparent;
-  if (is_transparent_) {
-    control_style_.Exclude(plat::csOpaque);
-  } else {
-    control_style_.Include(plat::csOpaque);
-  }
+  ZLKSetOpaqueStyle(control_style_, !is_transparent_);
   if (HandleAllocated()) RecreateWnd();
 }
 
@@ -75,13 +71,7 @@ plat::POINT TZLKCustomScrollBox::BackMapPoint(plat::POINT point) {
 }
 
 bool TZLKCustomScrollBox::BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect) {
-  if (!CheckOptimized()) return false;
-  plat::TBitmap* back = BackBitmap();
-  if (back == nullptr || back->Empty()) return false;
-  const plat::POINT origin = BackMapPoint(plat::POINT{rect.left, rect.top});
-  canvas->CopyRect(rect, back->Canvas(),
-                   plat::RECT{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top});
-  return true;
+  return CheckOptimized() && ZLKCopyBackground(canvas, rect, this, plat::POINT{rect.left, rect.top});
 }
 
 bool TZLKCustomScrollBox::ShowsBothBars() {
@@ -116,17 +106,8 @@ void TZLKCustomScrollBox::PaintCorner() {
   const plat::HDC dc = plat::GetWindowDC(Handle());
   plat::TCanvas canvas;
   canvas.SetHandle(dc);
-  bool is_painted = false;
-  if (CheckOptimized()) {
-    plat::TBitmap* back = BackBitmap();
-    if (back != nullptr && !back->Empty()) {
-      const plat::POINT origin = BackMapPoint(plat::POINT{client.right, client.bottom});
-      canvas.CopyRect(corner, back->Canvas(),
-                      plat::RECT{origin.x, origin.y, origin.x + corner.right - corner.left,
-                                 origin.y + corner.bottom - corner.top});
-      is_painted = true;
-    }
-  }
+  const bool is_painted =
+      CheckOptimized() && ZLKCopyBackground(&canvas, corner, this, plat::POINT{client.right, client.bottom});
   if (!is_painted) {
     canvas.Brush()->SetColor(Color());
     canvas.FillRect(corner);

@@ -36,6 +36,15 @@ class TZLKBackgroundSource {
 // form that is one (the form's shape); null when there is none.
 TZLKBackgroundSource* ZLKBackgroundSourceOf(plat::TWinControl* parent);
 
+// Copies the part of `source`'s background behind `rect` onto `canvas`:
+// `point` is rect's top-left in the source's coordinates, mapped through
+// BackMapPoint. False (nothing drawn) when the source has no bitmap now.
+bool ZLKCopyBackground(plat::TCanvas* canvas, const plat::RECT& rect, TZLKBackgroundSource* source,
+                       plat::POINT point);
+
+// Sets or clears csOpaque in a control's style (transparent controls).
+void ZLKSetOpaqueStyle(plat::TControlStyle& style, bool is_opaque);
+
 enum class TZLKTransparencyMode { tmZLK, tmReal };
 using enum TZLKTransparencyMode;
 
