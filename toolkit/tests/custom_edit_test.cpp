@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "plat/controls.h"
 #include "plat/forms/clipbrd.h"
@@ -166,6 +167,50 @@ TEST_F(CustomEditTest, EditMessagesOfTheControl) {
   edit->Perform(plat::EM_GETRECT, 0, reinterpret_cast<plat::LPARAM>(&rect));
   EXPECT_EQ(rect.right, edit->TextRect().right);
   EXPECT_EQ(edit->Perform(plat::WM_GETDLGCODE, 0, 0) & 0x81, 0x81);
+}
+
+TEST_F(CustomEditTest, ReplaceAsksThroughItsDialogAndSearchAsksToRestart) {
+  edit->SetText("a a a");
+  std::vector<int> answers = {plat::IDYES, plat::IDNO, 100};  // 100: the All button
+  std::vector<std::string> titles;
+  plat::test::SetModalResponder([&](plat::test::ModalContext& context) {
+    titles.push_back(context.Title());
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    context.Press(answer);
+  });
+  EXPECT_TRUE(edit->SearchAndReplace("a", "b", stTop, false, false, sdDown, true, false));
+  EXPECT_EQ(edit->Text(), "b a b");
+  EXPECT_EQ(titles, (std::vector<std::string>{"Replace?", "Replace?", "Replace?"}));
+  // At the end going down the message box asks to start again from the top.
+  plat::test::ClearJournal();
+  plat::test::SetModalResponder([](plat::test::ModalContext& context) { context.Press(plat::IDNO); });
+  edit->Model().SetCaretPos(6);
+  EXPECT_FALSE(edit->Search("b", stCursor, false, false, sdDown));
+  EXPECT_EQ(JournalOf("message-box"), std::vector<std::string>{"Search: At bottom ... restart from top?"});
+}
+
+TEST_F(CustomEditTest, ContextMenuCopiesAndSelectsAll) {
+  // The menu's ids follow its items: Undo 1, Cut 2, Copy 3, Insert 4,
+  // Delete 5, Select all 6 (separators have none); greyed ones refuse.
+  edit->SetText("abc");
+  edit->Model().Select(1, 2);
+  const auto right_click_choosing = [&](plat::UINT id) {
+    plat::test::SetModalResponder([id](plat::test::ModalContext& context) {
+      context.ChooseMenu(id);
+      context.Cancel();
+    });
+    plat::test::Click(edit->Handle(), plat::POINT{5, 5}, plat::backend::MouseButton::kRight);
+    plat::test::Pump();
+  };
+  right_click_choosing(3);
+  EXPECT_EQ(plat::Clipboard()->AsText(), "ab");
+  edit->Model().Select(1, 0);
+  right_click_choosing(2);  // Cut is greyed without a selection
+  EXPECT_EQ(edit->Text(), "abc");
+  right_click_choosing(6);
+  EXPECT_EQ(edit->SelLength(), 3);
+  plat::Clipboard()->Clear();
 }
 
 }  // namespace
