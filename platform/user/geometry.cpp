@@ -260,7 +260,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
       window->is_minimized = true;
       window->style |= WS_MINIMIZE;
     }
-    // A minimised window keeps its record but leaves the screen.
+    // A minimised window keeps its record but leaves the screen: the
+    // backend takes its native window to the system's minimised windows.
+    if (window->parent == nullptr && window->has_native) user::Backend().SetMinimized(hwnd, true);
     user::Dispatch(window, WM_SIZE, SIZE_MINIMIZED, 0);
     return was_visible;
   }
@@ -274,12 +276,23 @@ BOOL ShowWindow(HWND hwnd, int command) {
     return was_visible;
   }
   if ((command == SW_RESTORE || command == SW_SHOWNORMAL) && (window->is_minimized || window->is_maximized)) {
+    const bool was_minimized = window->is_minimized;
     window->is_minimized = false;
     window->is_maximized = false;
     window->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-    const RECT& rect = window->restore_rect;
+    if (was_minimized && window->parent == nullptr && window->has_native) user::Backend().SetMinimized(hwnd, false);
+    const RECT rect = window->restore_rect;
+    const RECT before = window->window_rect;
     user::SetPos(hwnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_SHOWWINDOW, false);
+    // A minimised window kept its size, so the move back sent no WM_SIZE: say it was restored.
+    const bool is_same_size = rect.right - rect.left == before.right - before.left &&
+                              rect.bottom - rect.top == before.bottom - before.top;
+    if (was_minimized && is_same_size && IsWindow(hwnd)) {
+      const RECT& client = window->client_rect;
+      user::Dispatch(window, WM_SIZE, SIZE_RESTORED,
+                     MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
+    }
     return was_visible;
   }
   if (show == (was_visible != FALSE)) {

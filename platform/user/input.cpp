@@ -309,6 +309,12 @@ void RouteInputEvent(const backend::InputEvent& event) {
     case backend::EventKind::kClipboardChanged:
       ClipboardChangedElsewhere();
       return;
+    case backend::EventKind::kMinimized:
+      if (IsWindow(event.window) && !IsIconic(event.window)) ShowWindow(event.window, SW_MINIMIZE);
+      return;
+    case backend::EventKind::kRestored:
+      if (IsWindow(event.window) && IsIconic(event.window)) ShowWindow(event.window, SW_RESTORE);
+      return;
   }
 }
 

@@ -25,6 +25,7 @@ constexpr int kMaxResponderRounds = 64;
 struct NativeWindow {
   backend::TopLevelSpec spec;
   bool is_visible = false;
+  bool is_minimized = false;
   bool has_shape = false;
   std::vector<RECT> shape;
   Image pixels;
@@ -99,6 +100,9 @@ class Headless final : public HeadlessBackend {
     z_order_.insert(z_order_.begin(), hwnd);
   }
   void Activate(HWND hwnd) override { (void)hwnd; }
+  void SetMinimized(HWND hwnd, bool is_minimized) override {
+    if (auto found = windows_.find(hwnd); found != windows_.end()) found->second.is_minimized = is_minimized;
+  }
   // No window manager here: the window system tracks moves and resizes itself.
   bool BeginSystemMove(HWND, POINT) override { return false; }
   bool BeginSystemResize(HWND, int, POINT) override { return false; }
@@ -228,7 +232,7 @@ class Headless final : public HeadlessBackend {
     screen.pixels.assign(static_cast<size_t>(screen.width_px) * static_cast<size_t>(screen.height_px), kDesktopColour);
     for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it) {
       const NativeWindow& window = windows_.at(*it);
-      if (!window.is_visible) continue;
+      if (!window.is_visible || window.is_minimized) continue;
       const RECT& rect = window.spec.rect;
       for (int y = 0; y < window.pixels.height_px; ++y) {
         const int sy = rect.top + y;

@@ -60,6 +60,8 @@ constexpr const char* kFormatMimePrefix = "application/x-plat-format-";
 constexpr size_t kRememberedGeometries = 8;
 // How many of our own activation requests the display may still report back.
 constexpr size_t kRememberedActivations = 8;
+// How many of our own minimise and restore requests Qt may still report back.
+constexpr size_t kRememberedStates = 8;
 
 QRect ToQRect(const RECT& rect) {
   return QRect(static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right - rect.left),
@@ -178,6 +180,7 @@ class NativeWindow final : public QWindow {
   // (the expose that follows asks for the whole window again).
   void Paint(const backend::PixelView& buffer, const std::vector<RECT>& dirty);
   void RequestGeometry(const RECT& rect);
+  void RequestMinimized(bool is_minimized);
   void SetTextInput(const RECT* caret_in_window);
 
  protected:
@@ -197,11 +200,13 @@ class NativeWindow final : public QWindow {
   void PostMouse(backend::EventKind kind, QMouseEvent* event);
   void PostKey(backend::EventKind kind, QKeyEvent* event);
   void PostGeometryIfForeign();
+  void PostStateIfForeign(Qt::WindowState state);
 
   QtBackend& owner_;
   HWND hwnd_;
   QBackingStore store_;
   std::deque<RECT> requested_;  // our recent geometry requests, newest last
+  std::deque<bool> requested_minimized_;  // our minimise (true) and restore requests not yet reported back
   bool takes_text_ = false;
   QRect caret_;
 };
@@ -297,6 +302,9 @@ class QtBackend final : public backend::Backend {
   }
   void Raise(HWND hwnd) override {
     if (NativeWindow* window = Find(hwnd)) window->raise();
+  }
+  void SetMinimized(HWND hwnd, bool is_minimized) override {
+    if (NativeWindow* window = Find(hwnd)) window->RequestMinimized(is_minimized);
   }
   void Activate(HWND hwnd) override {
     NativeWindow* window = Find(hwnd);
@@ -426,6 +434,33 @@ NativeWindow::NativeWindow(QtBackend& owner, const backend::TopLevelSpec& spec)
   setFlags(flags);
   setTitle(QString::fromStdString(spec.title));
   RequestGeometry(spec.rect);
+  QObject::connect(this, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) { PostStateIfForeign(state); });
+}
+
+// Without a window manager nothing takes the window off the screen: the
+// request then stays a state Qt keeps for the window.
+void NativeWindow::RequestMinimized(bool is_minimized) {
+  const bool is_now = (windowStates() & Qt::WindowMinimized) != 0;
+  if (is_now == is_minimized) return;
+  requested_minimized_.push_back(is_minimized);
+  if (requested_minimized_.size() > kRememberedStates) requested_minimized_.pop_front();
+  setWindowStates(is_minimized ? (windowStates() | Qt::WindowMinimized) : (windowStates() & ~Qt::WindowMinimized));
+}
+
+// The system minimised or restored the window (a window manager's button,
+// the task bar): the window system follows. Reports of our own requests,
+// oldest first, are not news.
+void NativeWindow::PostStateIfForeign(Qt::WindowState state) {
+  const bool is_minimized = state == Qt::WindowMinimized;
+  const auto found = std::find(requested_minimized_.begin(), requested_minimized_.end(), is_minimized);
+  if (found != requested_minimized_.end()) {
+    requested_minimized_.erase(requested_minimized_.begin(), found + 1);
+    return;
+  }
+  backend::InputEvent changed;
+  changed.kind = is_minimized ? backend::EventKind::kMinimized : backend::EventKind::kRestored;
+  changed.window = hwnd_;
+  backend::PostInputEvent(std::move(changed));
 }
 
 void NativeWindow::RequestGeometry(const RECT& rect) {

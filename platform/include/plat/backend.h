@@ -73,6 +73,8 @@ enum class EventKind : uint8_t {
   kDeactivated,        // the process lost activation
   kExposed,            // the native window lost its pixels; present `rect` again
   kClipboardChanged,   // another program took the clipboard
+  kMinimized,          // the system minimised a top-level window (a window manager's own button)
+  kRestored,           // the system restored a minimised top-level window (the task bar)
 };
 
 // One native event. Positions are screen coordinates; `window` is the
@@ -156,6 +158,10 @@ class Backend {
   virtual void Present(HWND hwnd, const PixelView& back_buffer, const std::vector<RECT>& dirty) = 0;
   virtual void Raise(HWND hwnd) = 0;
   virtual void Activate(HWND hwnd) = 0;
+  // Takes a top-level window off the screen into the system's list of
+  // minimised windows, or puts it back. A restore the user asks for comes
+  // back as kRestored.
+  virtual void SetMinimized(HWND hwnd, bool is_minimized) = 0;
   // Hands a move or resize (hit code HTLEFT ... HTBOTTOMRIGHT) started at
   // `screen` to the system; false when the window system must track it itself.
   virtual bool BeginSystemMove(HWND hwnd, POINT screen) = 0;

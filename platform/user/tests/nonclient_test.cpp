@@ -189,6 +189,47 @@ TEST_F(NonClientTest, CaptionButtonsShowTheirGlyphs) {
   DestroyWindow(hwnd);
 }
 
+TEST_F(NonClientTest, AMinimisedWindowLeavesTheScreenUntilTheSystemRestoresIt) {
+  const HWND hwnd = Recorder::Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 300, 250});
+  Pump();
+  const auto covers = [](POINT at) { return SnapshotScreen().At(at.x, at.y) != 0x008080; };  // the desktop's colour
+  ASSERT_TRUE(covers(POINT{200, 175}));
+
+  Recorder::Log().clear();
+  ShowWindow(hwnd, SW_MINIMIZE);
+  Pump();
+  EXPECT_TRUE(IsIconic(hwnd));
+  EXPECT_FALSE(covers(POINT{200, 175}));
+  ASSERT_EQ(Recorder::Only({WM_SIZE}).size(), 1u);
+  EXPECT_EQ(Recorder::Only({WM_SIZE})[0].wparam, static_cast<WPARAM>(SIZE_MINIMIZED));
+
+  // The task bar gives it back: the window system hears of it and the
+  // window returns where it was, told by WM_SIZE.
+  Recorder::Log().clear();
+  backend::InputEvent restored;
+  restored.kind = backend::EventKind::kRestored;
+  restored.window = hwnd;
+  Inject(restored);
+  Pump();
+  EXPECT_FALSE(IsIconic(hwnd));
+  EXPECT_TRUE(covers(POINT{200, 175}));
+  RECT rect;
+  GetWindowRect(hwnd, &rect);
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.bottom, 250);
+  ASSERT_EQ(Recorder::Only({WM_SIZE}).size(), 1u);
+  EXPECT_EQ(Recorder::Only({WM_SIZE})[0].wparam, static_cast<WPARAM>(SIZE_RESTORED));
+
+  // A window manager's own minimise follows the same road.
+  backend::InputEvent minimized = restored;
+  minimized.kind = backend::EventKind::kMinimized;
+  Inject(minimized);
+  Pump();
+  EXPECT_TRUE(IsIconic(hwnd));
+  EXPECT_FALSE(covers(POINT{200, 175}));
+  DestroyWindow(hwnd);
+}
+
 TEST_F(NonClientTest, MenuBarAndSystemMenuSendTheirCommands) {
   const HWND hwnd = Recorder::Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 200});
   HMENU bar = CreateMenu();
