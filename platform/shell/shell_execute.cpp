@@ -1,6 +1,7 @@
 // ShellExecute: documents and addresses opened by the desktop's opener,
 // run with an argument vector (no command interpreter sees the name) and
 // reaped by a detached waiter, so the caller never waits for the viewer.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +48,31 @@ bool IsUrl(std::string_view text) {
   return true;
 }
 
+// The opener and what it starts live on after the caller: they begin with
+// no blocked signal and the default action for those that end a program,
+// whatever the caller blocked or ignored for itself.
+class FreshSignals {
+ public:
+  FreshSignals() {
+    ::posix_spawnattr_init(&attributes_);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&defaults, signal_number);
+    ::posix_spawnattr_setsigmask(&attributes_, &none);
+    ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~FreshSignals() { ::posix_spawnattr_destroy(&attributes_); }
+  FreshSignals(const FreshSignals&) = delete;
+  FreshSignals& operator=(const FreshSignals&) = delete;
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
 // Starts the opener with `target` as its one argument; the waiter thread
 // reaps it whenever it ends. False when it could not be started.
 bool Spawn(const std::string& target) {
@@ -54,7 +80,8 @@ bool Spawn(const std::string& target) {
   std::string argument(target);
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = -1;
-  if (::posix_spawnp(&pid, kOpener, nullptr, nullptr, argv, environ) != 0) return false;
+  const FreshSignals signals;
+  if (::posix_spawnp(&pid, kOpener, nullptr, signals.get(), argv, environ) != 0) return false;
   std::thread([pid] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -18,7 +18,7 @@ class ShellTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    for (const char* name : {"HOME", "PATH", "XDG_DATA_HOME", "FAKE_OPEN_OUT", "FAKE_OPEN_WAIT"}) {
+    for (const char* name : {"HOME", "PATH", "XDG_DATA_HOME", "FAKE_OPEN_OUT", "FAKE_OPEN_WAIT", "FAKE_OPEN_SIGNALS"}) {
       const char* value = std::getenv(name);
       saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
     }
@@ -38,12 +38,15 @@ class ShellTest : public GuiTest {
 
   // A fake xdg-open, first on PATH: it writes its arguments, each ended by
   // a NUL, to $FAKE_OPEN_OUT; with $FAKE_OPEN_WAIT set it first waits (at
-  // most ten seconds) for that file to exist, and writes "timeout" if it never does.
+  // most ten seconds) for that file to exist, and writes "timeout" if it never
+  // does; with $FAKE_OPEN_SIGNALS set it first writes its blocked and ignored
+  // signals there (the SigBlk and SigIgn lines of its /proc status).
   void InstallFakeOpener() {
     const std::string bin = WorkPath("bin");
     ASSERT_TRUE(MakeFolders(bin));
     WriteFileBytes(bin + "/xdg-open",
                    "#!/bin/sh\n"
+                   "if [ -n \"$FAKE_OPEN_SIGNALS\" ]; then grep -E '^Sig(Blk|Ign)' /proc/$$/status > \"$FAKE_OPEN_SIGNALS\"; fi\n"
                    "if [ -n \"$FAKE_OPEN_WAIT\" ]; then\n"
                    "  i=0\n"
                    "  while [ ! -e \"$FAKE_OPEN_WAIT\" ]; do\n"

@@ -1,6 +1,8 @@
 // ShellExecute through a fake opener, item lists, special folders, file
 // types and links.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -130,6 +132,39 @@ TEST_F(ShellTest, ReturnsBeforeTheOpenerEnds) {
   EXPECT_EQ(WaitForArguments(out), (std::vector<std::string>{WorkPath("Readme.txt")}));
   EXPECT_EQ(GetJournal(), (std::vector<JournalEntry>{{"shell", "parameters ignored: --ignored"},
                                                       {"shell", "open " + WorkPath("Readme.txt")}}));
+}
+
+// A caller that blocks or ignores the signals that end a program (one that
+// takes them in a thread of its own) passes neither on to the opener.
+TEST_F(ShellTest, TheOpenerStartsWithTheSignalsOfAFreshProgram) {
+  InstallFakeOpener();
+  WriteFileBytes(WorkPath("Readme.txt"), "read me");
+  const std::string out = WorkPath("args");
+  const std::string signals = WorkPath("signals");
+  ::setenv("FAKE_OPEN_OUT", out.c_str(), 1);
+  ::setenv("FAKE_OPEN_SIGNALS", signals.c_str(), 1);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGINT);
+  sigset_t before;
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+  const auto old_pipe = ::signal(SIGPIPE, SIG_IGN);
+  const intptr_t code = Code(ShellExecute(nullptr, "open", WorkPath("Readme.txt").c_str(), nullptr, nullptr, SW_SHOW));
+  ::signal(SIGPIPE, old_pipe);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ASSERT_EQ(code, kShellExecuteSpawned);
+  ASSERT_EQ(WaitForArguments(out).size(), 1u);
+  // Each line is "SigBlk:\t<64-bit mask in hex>"; signal n is bit n - 1.
+  const std::string status = ReadFileBytes(signals);
+  const auto mask = [&](const std::string& name) {
+    const size_t at = status.find(name + ":");
+    return at == std::string::npos ? ~0ull : std::stoull(status.substr(at + name.size() + 1), nullptr, 16);
+  };
+  EXPECT_EQ(mask("SigBlk"), 0u) << status;
+  for (int signal_number : {SIGTERM, SIGINT, SIGPIPE}) {
+    EXPECT_EQ(mask("SigIgn") & (1ull << (signal_number - 1)), 0u) << "signal " << signal_number << "\n" << status;
+  }
 }
 
 TEST_F(ShellTest, HeadlessRunsNothingUnlessAllowed) {
