@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Builds and installs the deliverables: a release build of the two shared
-# libraries only (no tests, fuzz targets or benchmarks), the same optimised
-# configuration that scripts/bench.sh measures, installed into dist/ of the
-# checkout, or into the folder given as the first argument. The libraries are
-# installed stripped; their debug information goes to lib/.debug/, linked
-# by name from each library, where a debugger finds it.
+# Builds and installs the scanning program with every module it loads (a
+# release build: no tests, fuzz targets or benchmarks; the same optimised
+# configuration that scripts/bench.sh measures) into dist/ of the checkout,
+# or into the folder given, and runs it. Installed files are stripped; their
+# debug information goes to .debug/ beside them, linked by name from each
+# file, where a debugger finds it. Then: with --scripted, or with no display
+# at all, a scripted session scans three pages of SANE's test device into
+# scans/ (scripts/scripted-session.sh); else the program starts on the
+# display, with SANE's test device when no scanner is found.
+#   scripts/run.sh [--scripted] [prefix]
 # PELRITH_JOBS limits the parallel compile jobs (default: all cores).
 set -euo pipefail
+scripted=0
+if [[ "${1:-}" == "--scripted" ]]; then
+  scripted=1
+  shift
+fi
 prefix=$(realpath -m "${1:-$(dirname "$0")/../dist}")
 cd "$(dirname "$0")/.."
 jobs=${PELRITH_JOBS:-$(nproc)}
@@ -17,12 +26,22 @@ cmake --build --preset release -j "$jobs"
 # A fresh tree: nothing of an earlier install lingers beside the new files.
 if [[ -z "${1:-}" ]]; then rm -rf "$prefix"; fi
 cmake --install build/release --prefix "$prefix" >/dev/null
-mkdir -p "$prefix/lib/.debug"
-for library in "$prefix"/lib/lib*.so.*.*.*; do
-  debug="$prefix/lib/.debug/$(basename "$library").debug"
-  objcopy --only-keep-debug "$library" "$debug"
+is_elf() { [[ ! -L "$1" && "$(head -c 4 "$1" | od -An -c | tr -d ' ')" == '177ELF' ]]; }
+while read -r file; do
+  is_elf "$file" || continue
+  mkdir -p "$(dirname "$file")/.debug"
+  debug="$(dirname "$file")/.debug/$(basename "$file").debug"
+  objcopy --only-keep-debug "$file" "$debug"
   chmod -x "$debug"
-  objcopy --strip-debug --strip-unneeded --add-gnu-debuglink="$debug" "$library"
-done
+  objcopy --strip-debug --strip-unneeded --add-gnu-debuglink="$debug" "$file"
+done < <(find "$prefix/bin" "$prefix/lib" -maxdepth 1 -type f)
 echo "Installed into $prefix:"
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
+
+if ((scripted)) || [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  exec scripts/scripted-session.sh "$prefix" scans
+fi
+if ! scanimage -L 2>/dev/null | grep -q '^device '; then
+  export SANE_CONFIG_DIR="$prefix/share/quorvel_k/sane"
+fi
+exec "$prefix/bin/quorvel_k"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, as root, exactly the Debian packages the build and the tests need
-# that are missing. Quick when nothing is missing. --run: only what building
-# the installed libraries needs; --bench: the benchmarks' peers too.
+# that are missing. Quick when nothing is missing. --run: only what building,
+# installing and running the program needs; --bench: the benchmarks' peers too.
 set -euo pipefail
 
 packages=(
@@ -12,21 +12,23 @@ packages=(
   libsane-dev
   # the desktop's opener, which the shell runs to open documents and addresses
   xdg-utils
+  # the display backend (Qt over X11) and the fonts of the program's Japanese texts
+  qt6-base-dev libx11-dev libxcb1-dev fonts-ipafont-gothic fonts-dejavu-core
+  # SANE with its test device, and scanimage, which tells whether a scanner is there
+  libsane1 sane-utils
+  # the scripted session: a virtual screen, pointer input, ImageMagick reading the scans
+  xvfb xauth xdotool imagemagick
 )
 [[ "${1:-}" == "--run" ]] || packages+=(
   libgtest-dev libgmock-dev
   # fuzzing
   clang-14 libclang-rt-14-dev
   # oracles: independent programs that read what we write and write what we read
-  libtiff-tools pngcheck libjpeg-turbo-progs netpbm imagemagick giflib-tools
+  libtiff-tools pngcheck libjpeg-turbo-progs netpbm giflib-tools
   # file(1): format, size, depth and resolution of BMP, PCX, PNG and JPEG files
   file
-  # SANE and its test device, with scanimage as the scanner tests' oracle
-  libsane1 sane-utils
-  # system fonts through the Qt font engine (the display backend's library)
-  qt6-base-dev libx11-dev libxcb1-dev fonts-ipafont-gothic fonts-dejavu-core
-  # screen tests: a virtual X server, pointer input and the clipboard from outside
-  xvfb xauth xdotool xclip
+  # screen tests: the clipboard from outside (the rest comes with the program's packages)
+  xclip
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libtiff-dev libpng-dev libturbojpeg0-dev libopencv-dev libvips-dev)

@@ -1,5 +1,5 @@
 // The include edges that must never exist: every include line of the library,
-// the platform, the toolkit and the components is checked against a table of forbidden edges, and a table
+// the platform, the toolkit, the components and the program is checked against a table of forbidden edges, and a table
 // of planted lines shows that each edge is guarded by its own rule (each plant
 // is caught by exactly one edge, so dropping any rule lets a plant through).
 #include <gtest/gtest.h>
@@ -120,6 +120,33 @@ bool NamesLibraryOrControlInternals(const IncludeLine& line) {
           StartsWith(line.header, "library/") || StartsWith(line.header, "api/") || StartsWith(line.header, "controls/"));
 }
 
+// The program's own folders: its files include each other as "hosting/x.h".
+constexpr std::array<std::string_view, 6> kProgramFolders = {"common/", "hosting/", "info_window/",
+                                                              "main_window/", "preview_window/", "program/"};
+// The lower layers' public headers the program may use, besides plat/, zlk/ and components/.
+constexpr std::array<std::string_view, 3> kProgramInterfaces = {"Pelrith.h", "Mirrask.h", "Ondavel.h"};
+// What only the program's tests may use: the platform's test harness and
+// the controls' and the scanner libraries' test support.
+constexpr std::array<std::string_view, 2> kTestSupportHeaders = {"acquire_host.h", "acquire_test_support.h"};
+
+bool NamesTestHarness(const IncludeLine& line) {
+  return line.spelling == Spelling::kQuoted &&
+         (line.header == "plat/testing.h" || StartsWith(line.header, "plat/testing/") || line.header == kKernelTestHook ||
+          Contains(kTestSupportHeaders, line.header));
+}
+
+bool IsProgramOwnOrInterface(const IncludeLine& line) {
+  for (const std::string_view folder : kProgramFolders) {
+    if (StartsWith(line.header, folder)) return true;
+  }
+  if (Contains(kProgramInterfaces, line.header) || StartsWith(line.header, "plat/") || StartsWith(line.header, "zlk/") ||
+      StartsWith(line.header, "components/")) {
+    return true;
+  }
+  // A test's own helpers sit beside it.
+  return IsTestFile(line.file) && line.header.find('/') == std::string::npos;
+}
+
 struct Edge {
   const char* name;
   bool (*crosses)(const IncludeLine& line);
@@ -167,6 +194,15 @@ const Edge kForbiddenEdges[] = {
        return (StartsWith(l.file, "platform/") || StartsWith(l.file, "toolkit/")) && l.spelling == Spelling::kQuoted &&
               StartsWith(l.header, "components/");
      }},
+    {"program includes what is neither its own nor a public interface below it",
+     [](const IncludeLine& l) {
+       return StartsWith(l.file, "app/") && l.spelling == Spelling::kQuoted && !IsProgramOwnOrInterface(l) &&
+              !NamesTestHarness(l);
+     }},
+    {"program includes the test harness outside its tests",
+     [](const IncludeLine& l) { return StartsWith(l.file, "app/") && !IsTestFile(l.file) && NamesTestHarness(l); }},
+    {"program includes a windowing toolkit, X11 or SANE",
+     [](const IncludeLine& l) { return StartsWith(l.file, "app/") && NamesWindowingHeader(l); }},
     {"interchange tier includes a higher tier",
      [](const IncludeLine& l) {
        const std::string from = FolderBelow(l.file, "library/interchange/");
@@ -303,6 +339,29 @@ const PlantedCase kPlanted[] = {
     {"components/labels/shadow_label.cpp", "plat/forms/stdctrls.h", Spelling::kQuoted, nullptr},
     {"components/buttons/color_button.cpp", "zlk/object.h", Spelling::kQuoted, nullptr},
     {"components/hints/hint_ex.cpp", "components/app_hint.h", Spelling::kQuoted, nullptr},
+    {"app/main_window/main_form.cpp", "core/limits.h", Spelling::kQuoted,
+     "program includes what is neither its own nor a public interface below it"},
+    {"app/hosting/vexa_image_acquire.cpp", "controls/acquire/acquire_ctrl.h", Spelling::kQuoted,
+     "program includes what is neither its own nor a public interface below it"},
+    {"app/main_window/main_form.cpp", "main_form.h", Spelling::kQuoted,
+     "program includes what is neither its own nor a public interface below it"},
+    {"app/program/start_routine.cpp", "plat/testing.h", Spelling::kQuoted,
+     "program includes the test harness outside its tests"},
+    {"app/main_window/settings_file.cpp", "plat/fault_injection.h", Spelling::kQuoted,
+     "program includes the test harness outside its tests"},
+    {"app/program/control_modules.cpp", "acquire_host.h", Spelling::kQuoted,
+     "program includes the test harness outside its tests"},
+    {"app/main_window/main_form.cpp", "QtGui/QImage", Spelling::kAngled, "program includes a windowing toolkit, X11 or SANE"},
+    {"app/tests/scan_test.cpp", "X11/Xlib.h", Spelling::kAngled, "program includes a windowing toolkit, X11 or SANE"},
+    {"app/tests/program_sane_test.cpp", "sane/sane.h", Spelling::kAngled,
+     "program includes a windowing toolkit, X11 or SANE"},
+    {"app/main_window/main_form.cpp", "Mirrask.h", Spelling::kQuoted, nullptr},
+    {"app/main_window/main_form.cpp", "components/app_hint.h", Spelling::kQuoted, nullptr},
+    {"app/program/start_routine.cpp", "zlk/runtime.h", Spelling::kQuoted, nullptr},
+    {"app/hosting/vexa_image_acquire.h", "plat/forms/olectrls.h", Spelling::kQuoted, nullptr},
+    {"app/tests/scan_test.cpp", "plat/fault_injection.h", Spelling::kQuoted, nullptr},
+    {"app/tests/program_fixture.cpp", "acquire_host.h", Spelling::kQuoted, nullptr},
+    {"app/tests/scan_test.cpp", "program_fixture.h", Spelling::kQuoted, nullptr},
 };
 
 TEST(Layering, EachForbiddenEdgeCatchesItsPlantedInclude) {
@@ -331,6 +390,7 @@ TEST(Layering, NoIncludeOfTheTreeCrossesAForbiddenEdge) {
   CollectIncludes(root, "platform", lines);
   CollectIncludes(root, "toolkit", lines);
   CollectIncludes(root, "components", lines);
+  CollectIncludes(root, "app", lines);
   // A walk that found nothing would pass for the wrong reason.
   ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const IncludeLine& l) {
     return l.file == "library/interchange/tiff/tiff_reader.cpp" && l.header == "interchange/io/chain_guard.h";

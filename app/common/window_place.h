@@ -1,0 +1,18 @@
+// Where the program's windows may stand: wholly inside the screen's work
+// area, so a stored position can never put a borderless window out of reach.
+#ifndef APP_COMMON_WINDOW_PLACE_H_
+#define APP_COMMON_WINDOW_PLACE_H_
+
+#include "plat/forms/forms.h"
+
+namespace quorvel_k {
+
+// The top left nearest to (left, top) at which a window of `width` by
+// `height` lies inside the work area (at its top left when it is larger).
+plat::POINT PlaceInWorkArea(int left, int top, int width, int height);
+// The top left that centres such a window in the work area.
+plat::POINT CentreOfWorkArea(int width, int height);
+
+}  // namespace quorvel_k
+
+#endif  // APP_COMMON_WINDOW_PLACE_H_

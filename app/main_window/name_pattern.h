@@ -1,0 +1,19 @@
+// The fixed text of numbered file names inside the auto-acquire control's
+// pattern language, where "<" starts a token and the text becomes part of a
+// path: a text that is no file name is refused, and "<" is doubled so that
+// it stays a character.
+#ifndef APP_MAIN_WINDOW_NAME_PATTERN_H_
+#define APP_MAIN_WINDOW_NAME_PATTERN_H_
+
+#include <string>
+
+namespace quorvel_k {
+
+// False for "", ".", ".." and any text holding "/" (or a NUL).
+bool IsUsableFixedText(const std::string& text);
+// `text` with "<" doubled, followed by the running number and the extension.
+std::string NumberedNamePattern(const std::string& text);
+
+}  // namespace quorvel_k
+
+#endif  // APP_MAIN_WINDOW_NAME_PATTERN_H_

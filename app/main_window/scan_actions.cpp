@@ -1,0 +1,196 @@
+// Choosing the scanner source and scanning pages to files: the options put
+// on the auto-acquire control by dispatch id with their automation types,
+// AcquireImages run with the windows' controls disabled, and every failure
+// told by its own message.
+#include <exception>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "common/messages.h"
+#include "common/user_message.h"
+#include "main_window/main_form.h"
+#include "main_window/name_pattern.h"
+#include "main_window/option_lists.h"
+#include "plat/acquire/acquire_constants.h"
+#include "plat/forms/sysutils.h"
+#include "preview_window/preview_form.h"
+
+namespace quorvel_k {
+namespace {
+
+// What a preview writes: one page under a fixed name, no tokens.
+constexpr char kPreviewFileName[] = "_tmp000.tmp";
+
+// The item a list has chosen; none without a selection (then the property is not sent).
+template <class Item>
+std::optional<Item> Chosen(std::span<const Item> items, components::TMultiColComboBox* list) {
+  const int index = list->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(items.size())) return std::nullopt;
+  return items[static_cast<size_t>(index)];
+}
+
+// Disables the windowed controls of the given forms (all that take input),
+// except `running`, whose method runs meanwhile, and gives each its own
+// state back when it ends.
+class ControlsDisabled {
+ public:
+  ControlsDisabled(std::initializer_list<plat::TForm*> forms, plat::TControl* running) {
+    for (plat::TForm* form : forms) {
+      if (form == nullptr) continue;
+      for (int i = 0; i < form->ControlCount(); ++i) {
+        plat::TControl* control = form->Controls(i);
+        if (control == running || dynamic_cast<plat::TWinControl*>(control) == nullptr) continue;
+        saved_.push_back({control, control->AliveToken(), control->Enabled()});
+        control->SetEnabled(false);
+      }
+    }
+  }
+  ~ControlsDisabled() {
+    for (const Saved& saved : saved_) {
+      if (!saved.alive.expired()) saved.control->SetEnabled(saved.was_enabled);
+    }
+  }
+  ControlsDisabled(const ControlsDisabled&) = delete;
+  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+ private:
+  struct Saved {
+    plat::TControl* control;
+    std::weak_ptr<void> alive;
+    bool was_enabled;
+  };
+  std::vector<Saved> saved_;
+};
+
+}  // namespace
+
+// The source list of the scanner library; a new name goes through C0_01's
+// change rule, which alone enables scanning.
+void TMainForm1::CButton12Click(plat::TObject*) {
+  has_shown_not_saved_ = false;
+  if (!ImageAcquire1->SelectTwainSource()) {
+    ReportAcquireFailure(ImageAcquire1->GetErrorCode());
+    return;
+  }
+  C0_01->SetText(ImageAcquire1->TwainSourceName());
+}
+
+// The folder and the fixed text are checked before anything is sent, each
+// refusal with its own message.
+void TMainForm1::CButton10Click(plat::TObject*) {
+  if (PreviewForm1 != nullptr) PreviewForm1->Close();
+  const std::string folder = SaveFolder();
+  if (folder.empty()) {
+    ShowUserMessage(messages::kNoFolder);
+    return;
+  }
+  if (C0_03->ItemIndex() == kNumberedNames && !IsUsableFixedText(C0_04->Text())) {
+    ShowUserMessage(messages::kBadFixedText);
+    return;
+  }
+  if (!plat::ForceDirectories(folder)) {
+    ShowUserMessage(messages::kFolderUnusable);
+    return;
+  }
+  RunAcquisition(AcquireKind::kScan, folder);
+}
+
+// Numbered names without the feeder count up once per page the control
+// reports, saved or not, while no preview is shown.
+void TMainForm1::ImageAcquire1FileSaveNotify(plat::TObject*, int32_t, const std::string& file_name, bool success) {
+  if (success) acquired_files_.push_back(file_name);
+  const bool is_previewing = PreviewForm1 != nullptr && PreviewForm1->Visible();
+  if (!is_previewing && C1_07->ItemIndex() == 0 && C0_03->ItemIndex() == kNumberedNames) {
+    if (StartNumber() < kMaxStartNumber) {
+      SetStartNumber(StartNumber() + 1);
+    } else {
+      ShowUserMessage(messages::kNumberLimit);
+    }
+  }
+  if (!success) {
+    has_shown_not_saved_ = true;
+    ShowUserMessage(messages::kNotSaved);
+  }
+}
+
+// In the order the control expects them. A list without a selection sends
+// nothing, except the JPEG quality (0, which the control refuses) and the
+// scanner dialog and feeder (TRUE).
+void TMainForm1::ApplyScanOptions(AcquireKind kind, const std::string& folder) {
+  const bool is_scan = kind == AcquireKind::kScan;
+  ImageAcquire1->SetShowUI(C1_06->ItemIndex() != 0);
+  ImageAcquire1->SetTwainAutoFeeder(is_scan && C1_07->ItemIndex() != 0);
+  if (auto item = Chosen(ScanResolutionItems(), C1_08)) ImageAcquire1->SetTwainResolution(static_cast<int16_t>(item->value));
+  if (auto item = Chosen(PaperSizeItems(), C1_09)) ImageAcquire1->SetTwainPaperSize(item->value);
+  ImageAcquire1->SetSaveDataPath(folder);
+  if (!is_scan) {
+    ImageAcquire1->SetFileNameFormat(kPreviewFileName);
+  } else if (C0_03->ItemIndex() == kNumberedNames) {
+    ImageAcquire1->SetFileNameFormat(NumberedNamePattern(C0_04->Text()));
+    ImageAcquire1->SetInitialNumber(StartNumber());
+  } else if (C0_03->ItemIndex() >= 0) {
+    ImageAcquire1->SetFileNameFormat(TimeStampPattern(C0_03->ItemIndex()));
+  }
+  if (auto format = Chosen(SaveFormatItems(), C1_01)) {
+    ImageAcquire1->SetMediaFormat(format->media_format);
+    ImageAcquire1->SetCompression(format->compression);
+    if (format->interlaced != kInterlaceNotSet) ImageAcquire1->SetInterlacedImage(format->interlaced);
+  }
+  ImageAcquire1->SetQuality(static_cast<int16_t>(C1_02->ItemIndex() + 1));
+  if (auto colours = Chosen(ColourItems(), C1_03)) ImageAcquire1->SetColorDepth(colours->value);
+  ImageAcquire1->SetXResolution(0);
+  ImageAcquire1->SetYResolution(0);
+  if (is_scan) {
+    if (auto dpi = Chosen(SaveResolutionItems(), C1_04)) {
+      ImageAcquire1->SetXResolution(static_cast<int16_t>(dpi->value));
+      ImageAcquire1->SetYResolution(static_cast<int16_t>(dpi->value));
+    }
+  }
+  if (auto turns = Chosen(RotationItems(), C1_05)) ImageAcquire1->SetRotation(turns->value);
+}
+
+TMainForm1::AcquireOutcome TMainForm1::RunAcquisition(AcquireKind kind, const std::string& folder) {
+  acquired_files_.clear();
+  has_shown_not_saved_ = false;
+  bool is_acquired = false;
+  bool has_raised = false;
+  int16_t error_code = 0;
+  {
+    const ControlsDisabled disabled({this, PreviewForm1}, ImageAcquire1);
+    is_acquiring_ = true;
+    try {
+      ApplyScanOptions(kind, folder);
+      is_acquired = ImageAcquire1->AcquireImages();
+      if (!is_acquired) error_code = ImageAcquire1->GetErrorCode();
+    } catch (const std::exception&) {
+      has_raised = true;
+    }
+    is_acquiring_ = false;
+  }
+  if (has_raised) {
+    ShowUserMessage(messages::kScannerError);
+  } else if (!is_acquired) {
+    ReportAcquireFailure(error_code);
+  }
+  if (is_close_pending_) {
+    is_close_pending_ = false;
+    Close();
+  }
+  return is_acquired ? AcquireOutcome::kAcquired : AcquireOutcome::kFailed;
+}
+
+// A cancel by the user says nothing, nor does a call that already told of a
+// page not saved; a refused format or an unusable folder has its own message.
+void TMainForm1::ReportAcquireFailure(int16_t error_code) {
+  if (error_code == plat::qrvErrUserAbort || has_shown_not_saved_) return;
+  if (error_code == plat::qrvErrInvalidSaveFormat) {
+    ShowUserMessage(messages::kFormatAndColours);
+  } else if (error_code == plat::qrvErrPathNotFound) {
+    ShowUserMessage(messages::kFolderUnusable);
+  } else {
+    ShowUserMessage(messages::kScannerError);
+  }
+}
+
+}  // namespace quorvel_k

@@ -1,0 +1,182 @@
+// Scanning with SANE's test device ("test:0", "test:1"; grey pages, ten in
+// the feeder): choosing the source, numbered names and their limit, feeder
+// batches, time-stamp names within one second, the scanner's own dialog
+// cancelled, a first source choice cancelled, damaged settings that still
+// scan, and a preview that ignores the feeder. Files are read by
+// identify-im6.q16 and tiffinfo.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/messages.h"
+#include "plat/messages.h"
+#include "plat/user.h"
+#include "program_fixture.h"
+
+namespace quorvel_k::test {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::test::CommandOutput;
+using plat::test::ListFolder;
+using plat::test::ModalContext;
+
+class SaneScanning : public ProgramTest {
+ protected:
+  static void SetUpTestSuite() { plat::test::UseSaneTestDevice(); }
+
+  // Starts with the source "test:0", the save folder, TIFF and (unless the
+  // extra lines of [SET0] say otherwise) numbered names; `set1` holds more of [SET1].
+  void StartScanning(const std::string& set0 = {}, const std::string& set1 = {}) {
+    WriteSettings("[SET0]\n" + set0 + "C0_01=test:0\nC0_02=" + Folder() + "\nC0_03=2\n[SET1]\n" + set1 + "C1_01=2\n");
+    StartProgram();
+  }
+  std::string Folder() const { return WorkPath("scans"); }
+  void Scan() { ClickOn(MainForm1->CButton10); }
+};
+
+// The test device's page: its default area of 80 by 100 mm at 50 dpi.
+constexpr int kPageWidth = 157;
+constexpr int kPageHeight = 196;
+
+// The list box of a dialog.
+plat::HWND ListOf(plat::HWND dialog) {
+  for (plat::HWND child = plat::GetWindow(dialog, plat::GW_CHILD); child != nullptr;
+       child = plat::GetWindow(child, plat::GW_HWNDNEXT)) {
+    char name[32] = {};
+    plat::GetClassName(child, name, sizeof name);
+    if (std::string(name) == "ListBox") return child;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Numbered(const std::string& text, int first, int last, const std::string& suffix = "") {
+  std::vector<std::string> names;
+  for (int n = first; n <= last; ++n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", n);
+    names.push_back(text + number + suffix + ".tif");
+  }
+  return names;
+}
+
+TEST_F(SaneScanning, ChoosesTheSourceAndScansThreeNumberedPages) {
+  WriteSettings("[SET0]\nC0_02=" + Folder() + "\nC0_03=2\n[SET1]\nC1_01=2\n");
+  StartProgram();
+  TMainForm1* form = MainForm1;
+  std::vector<std::string> titles;
+  plat::test::SetModalResponder([&](ModalContext& context) {
+    titles.push_back(context.Title());
+    context.PressDefault();
+  });
+  ClickOn(form->CButton12);
+  EXPECT_EQ(titles, std::vector<std::string>{"スキャナの選択"});
+  EXPECT_EQ(form->C0_01->Text(), "test:0");
+  EXPECT_EQ(form->ShadowLabel1->Caption(), "test:0 からスキャニングします。");
+  EXPECT_TRUE(form->CButton10->Enabled());
+  EXPECT_TRUE(form->CButton5->Enabled());
+
+  for (int i = 0; i < 3; ++i) Scan();
+  EXPECT_EQ(ListFolder(Folder()), Numbered("ScanImage", 1, 3));
+  EXPECT_EQ(form->C0_05->Value(), 4);
+  EXPECT_TRUE(Messages().empty());
+  // Full colour (the reset) from the grey device; the device's own area of
+  // 80 by 100 mm at 50 dpi.
+  const std::string info = CommandOutput("tiffinfo '" + Folder() + "/ScanImage0002.tif' 2>&1");
+  EXPECT_NE(info.find("Samples/Pixel: 3"), std::string::npos) << info;
+  EXPECT_EQ(CommandOutput("identify-im6.q16 -format '%m %w %h' '" + Folder() + "/ScanImage0003.tif'"),
+            "TIFF " + std::to_string(kPageWidth) + " " + std::to_string(kPageHeight));
+
+  // The second device is one key away in the list.
+  plat::test::SetModalResponder([](ModalContext& context) {
+    plat::SendMessage(ListOf(context.modal()), plat::WM_KEYDOWN, plat::VK_DOWN, 0);
+    context.PressDefault();
+  });
+  ClickOn(form->CButton12);
+  EXPECT_EQ(form->C0_01->Text(), "test:1");
+}
+
+TEST_F(SaneScanning, NumbersStopAtTheirLimitAndNoFileIsReplaced) {
+  StartScanning("C0_05=9998\n");
+  for (int i = 0; i < 3; ++i) Scan();
+  EXPECT_EQ(ListFolder(Folder()), (std::vector<std::string>{"ScanImage9998.tif", "ScanImage9999.tif", "ScanImage9999_2.tif"}));
+  EXPECT_EQ(MainForm1->C0_05->Value(), 9999);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{messages::kNumberLimit, messages::kNumberLimit}));
+}
+
+TEST_F(SaneScanning, FeederBatchesKeepTheStartNumberAndEveryPage) {
+  StartScanning({}, "C1_07=1\n");
+  Scan();
+  const std::vector<std::string> first = ListFolder(Folder());
+  EXPECT_EQ(first, Numbered("ScanImage", 1, 10));
+  Scan();
+  std::vector<std::string> expected = Numbered("ScanImage", 1, 10);
+  for (const std::string& name : Numbered("ScanImage", 1, 10, "_2")) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListFolder(Folder()), expected);
+  EXPECT_EQ(MainForm1->C0_05->Value(), 1);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SaneScanning, TimeStampNamesWithinOneSecondAreAllKept) {
+  StartScanning("C0_03=0\n", "C1_07=1\n");
+  Scan();
+  const std::vector<std::string> files = ListFolder(Folder());
+  ASSERT_EQ(files.size(), 10u);
+  const std::regex stamp("\\d{8}_\\d{6}(_\\d+)?\\.tif");
+  for (const std::string& name : files) EXPECT_TRUE(std::regex_match(name, stamp)) << name;
+  EXPECT_EQ(MainForm1->C0_05->Value(), 1);
+}
+
+TEST_F(SaneScanning, CancelsSayNothing) {
+  // The scanner's own dialog, cancelled.
+  StartScanning({}, "C1_06=1\n");
+  std::vector<std::string> titles;
+  plat::test::SetModalResponder([&](ModalContext& context) {
+    titles.push_back(context.Title());
+    context.Cancel();
+  });
+  Scan();
+  EXPECT_EQ(titles.size(), 1u);
+  EXPECT_FALSE(fs::exists(Folder()) && !ListFolder(Folder()).empty());
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(MainForm1->CButton10->Enabled());
+  FreeWindows();
+
+  // A first source choice, cancelled: still nothing to scan from.
+  fs::remove(SettingsPath());
+  StartProgram();
+  ClickOn(MainForm1->CButton12);
+  EXPECT_EQ(MainForm1->C0_01->Text(), "");
+  EXPECT_FALSE(MainForm1->CButton10->Enabled());
+  EXPECT_FALSE(MainForm1->CButton5->Enabled());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SaneScanning, DamagedSettingsStillScan) {
+  WriteSettings("[SET0]\nC0_01=test:0\nC0_02=" + Folder() + "\nC0_03=2\nC0_05=abc\n" +
+                "[SET1]\nC1_01=99\nC1_02=-1\nC1_06=7\nC1_07=-1\nC1_09=40\n");
+  StartProgram();
+  Scan();
+  EXPECT_EQ(ListFolder(Folder()), std::vector<std::string>{"ScanImage0001.bmp"});
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SaneScanning, APreviewScansOnePageWhateverTheFeeder) {
+  StartScanning("C0_05=3\n", "C1_07=1\nC1_03=4\n");
+  ClickOn(MainForm1->CButton5);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(PreviewForm1->Visible());
+  EXPECT_EQ(PreviewForm1->ImageEdit1->ImageWidth(), kPageWidth);
+  EXPECT_EQ(PreviewForm1->ImageEdit1->ImageHeight(), kPageHeight);
+  EXPECT_TRUE(ListFolder(MainForm1->PreviewFolderPath()).empty());
+  EXPECT_FALSE(fs::exists(Folder()));
+  EXPECT_EQ(MainForm1->C0_05->Value(), 3);
+}
+
+}  // namespace
+}  // namespace quorvel_k::test
