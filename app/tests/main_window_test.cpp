@@ -331,6 +331,15 @@ TEST_F(MainWindow, TitleButtonsAndDragging) {
   plat::test::Pump();
   EXPECT_EQ(form->WindowState(), plat::wsNormal);
   EXPECT_EQ(form->Left(), left + 40);
+
+  // A window manager's close goes through the same close: the settings are written.
+  plat::backend::InputEvent close;
+  close.kind = plat::backend::EventKind::kCloseRequested;
+  close.window = form->Handle();
+  plat::test::Inject(close);
+  plat::test::Pump();
+  EXPECT_TRUE(ProgramHasEnded());
+  EXPECT_EQ(ValueOf(ReadFileBytes(SettingsPath()), "M_LEFT"), std::to_string(left + 40));
 }
 
 // The start routine without a display: one line naming the scripted

@@ -3,7 +3,8 @@
 # installed into <build>/quorvel_k_install, the session scans three pages
 # into its scans/ folder, and a second session adds three more beside them
 # without touching the first. The installed program links neither control
-# module, and no program of a session is left running.
+# module, no program of a session is left running, and SIGTERM closes the
+# program through its own close, settings saved.
 #   scripted_session_test.sh <build folder> <source folder>
 set -euo pipefail
 build=$(realpath "$1")
@@ -35,4 +36,16 @@ names=$(cd "$scans" && ls | tr '\n' ' ')
 [[ "$(cd "$scans" && md5sum ScanImage000?.tif)" == "$sums" ]] || fail "the first three files changed"
 if pgrep -f "^$prefix/bin/quorvel_k" >/dev/null; then fail "a program of the sessions is still running"; fi
 [[ -s "$prefix/session/main-window.png" ]] || fail "no screenshot"
+
+# SIGTERM closes the program the way its close button does: settings written, status 0.
+config=$(mktemp -d)
+XDG_CONFIG_HOME="$config" PLAT_BACKEND=qt SANE_CONFIG_DIR="$prefix/share/quorvel_k/sane" "$prefix/bin/quorvel_k" 2>/dev/null &
+pid=$!
+timeout 30 xdotool search --sync --onlyvisible --name '^Quorvel! Tandry$' >/dev/null || fail "no window to close"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[[ $status == 0 ]] || fail "SIGTERM ended the program with status $status"
+grep -q '^C1_09=0$' "$config/quorvel_k/Quorvel_K.ini" || fail "SIGTERM did not save the settings"
+rm -rf "$config"
 echo "PASSED"
