@@ -73,17 +73,24 @@ TShadowLabel* MakeFieldLabel(plat::TForm* form, const char* caption, int left, i
   return label;
 }
 
+// Puts a one-row field on `form`: black text on `ground`, its hint shown.
+template <class Field>
+Field* PlaceField(Field* field, plat::TForm* form, int left, int top, int width, plat::TColor ground,
+                  const char* hint) {
+  Place(field, form, left, top, width, kFieldHeight);
+  field->SetColor(ground);
+  field->Font()->SetColor(plat::clBlack);
+  SetHintText(field, hint);
+  return field;
+}
+
 TMultiColComboBox* MakeList(plat::TForm* form, int left, int top, int width, const char* hint) {
-  auto* list = new TMultiColComboBox(form);
-  Place(list, form, left, top, width, kFieldHeight);
+  auto* list = PlaceField(new TMultiColComboBox(form), form, left, top, width, plat::clWhite, hint);
   list->SetCanEdit(false);
-  list->SetColor(plat::clWhite);
-  list->Font()->SetColor(plat::clBlack);
   list->Columns()->Items(0)->SetWidth(kFirstColumnWidth);
   list->Columns()->Add()->SetWidth(kSecondColumnWidth);
   list->Columns()->Items(1)->SetColor(plat::clSilver);
   list->SetDropDownCount(kListRows);
-  SetHintText(list, hint);
   return list;
 }
 
@@ -172,12 +179,9 @@ void TMainForm1::MakeScannerFrame() {
     return MakeList(this, kScannerFieldLeft, top, kScannerFieldWidth, hint);
   };
   L0_01 = label("取込機器 ：", 30);
-  C0_01 = new plat::TEdit(this);
-  Place(C0_01, this, kScannerFieldLeft, 30, kScannerFieldWidth, kFieldHeight);
+  C0_01 = PlaceField(new plat::TEdit(this), this, kScannerFieldLeft, 30, kScannerFieldWidth, plat::clSilver,
+                     " 使用するスキャナ機器");
   C0_01->SetReadOnly(true);
-  C0_01->SetColor(plat::clSilver);
-  C0_01->Font()->SetColor(plat::clBlack);
-  SetHintText(C0_01, " 使用するスキャナ機器");
   CButton12 = MakeButton(this, {"機器選択"}, kButtonFace, plat::clBlack, 170, 52, 76, 16, " スキャナ機器の選択");
   L1_06 = label("SI表示 ：", 74);
   C1_06 = list(74, " スキャナ用インターフェース(詳細設定可)の使用");
@@ -207,29 +211,20 @@ void TMainForm1::MakeSavingFrame() {
     return MakeList(this, kSavingFieldLeft, top(row), kSavingFieldWidth, hint);
   };
   L0_02 = label("保存先 ：", 0);
-  C0_02 = new zlk::TZLKBrowseEdit(this);
-  Place(C0_02, this, kSavingFieldLeft, top(0), kSavingFieldWidth, kFieldHeight);
+  C0_02 = PlaceField(new zlk::TZLKBrowseEdit(this), this, kSavingFieldLeft, top(0), kSavingFieldWidth, plat::clWhite,
+                     " 保存先のパス");
   C0_02->SetStartWithLast(true);
-  C0_02->SetColor(plat::clWhite);
-  C0_02->Font()->SetColor(plat::clBlack);
-  SetHintText(C0_02, " 保存先のパス");
   L0_03 = label("ﾌｧｲﾙ書式 ：", 1);
   C0_03 = list(1, " 保存ファイル名の生成書式");
   L0_04 = label("文字列 ：", 2);
-  C0_04 = new plat::TEdit(this);
-  Place(C0_04, this, kSavingFieldLeft, top(2), kSavingFieldWidth, kFieldHeight);
+  C0_04 = PlaceField(new plat::TEdit(this), this, kSavingFieldLeft, top(2), kSavingFieldWidth, plat::clWhite,
+                     " ファイル名(任意文字列)");
   C0_04->SetText("ScanImage");
-  C0_04->SetColor(plat::clWhite);
-  C0_04->Font()->SetColor(plat::clBlack);
-  SetHintText(C0_04, " ファイル名(任意文字列)");
   L0_05 = label("振番 ：", 3);
-  C0_05 = new zlk::TZLKSpinEdit(this);
-  Place(C0_05, this, kSavingFieldLeft, top(3), 70, kFieldHeight);
+  C0_05 = PlaceField(new zlk::TZLKSpinEdit(this), this, kSavingFieldLeft, top(3), 70, plat::clWhite,
+                     " 振番の初期(開始)値");
   C0_05->SetMaxValue(kMaxStartNumber);
   C0_05->SetValue(1);
-  C0_05->SetColor(plat::clWhite);
-  C0_05->Font()->SetColor(plat::clBlack);
-  SetHintText(C0_05, " 振番の初期(開始)値");
   L1_01 = label("保存形式 ：", 4);
   C1_01 = list(4, " 保存後のファイル形式(フォーマット)");
   L1_02 = label("JPEG画質 ：", 5);
