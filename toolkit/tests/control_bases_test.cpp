@@ -4,6 +4,7 @@
 // button preset, and the region mask's stored properties.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "plat/forms/streams.h"
 #include "plat/gdi.h"
 #include "plat/messages.h"
+#include "plat/testing/pixels.h"
 #include "plat/user.h"
 #include "toolkit_fixture.h"
 #include "zlk/custom_control.h"
@@ -91,6 +93,81 @@ TEST_F(ControlBasesTest, ResourceControlDropsItsWindowOnRequest) {
   EXPECT_FALSE(plat::IsWindow(first));
   EXPECT_EQ(control->Text(), "kept");
   EXPECT_TRUE(plat::IsWindow(control->Handle())) << "made again when asked for";
+}
+
+TEST_F(ControlBasesTest, FlatBorderLightsWhileFocusedOrUnderTheMouse) {
+  auto* panel = new TZLKCustomBevelPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(20, 20, 80, 40);
+  panel->SetTabStop(true);
+  panel->SetFlat(true);
+  plat::test::Pump();
+  const plat::HWND window = panel->Handle();
+  const uint32_t face = plat::test::ImagePixel(static_cast<plat::COLORREF>(plat::ColorToRGB(plat::clBtnFace)));
+  const auto corner = [&] { return plat::test::Snapshot(window).At(0, 0); };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool is_lit;
+  };
+  auto* other = new TZLKCustomBevelPanel(form);
+  other->SetParent(form);
+  other->SetBounds(150, 20, 40, 40);
+  other->SetTabStop(true);
+  const Step steps[] = {
+      {"flat at rest", [] {}, false},
+      {"mouse over", [&] { plat::test::MoveMouse(form->Handle(), POINT{40, 30}); }, true},
+      {"mouse away", [&] { plat::test::MoveMouse(form->Handle(), POINT{250, 150}); }, false},
+      {"focused", [&] { panel->SetFocus(); }, true},
+      {"mouse over and away while focused", [&] {
+         plat::test::MoveMouse(form->Handle(), POINT{40, 30});
+         plat::test::MoveMouse(form->Handle(), POINT{250, 150});
+       }, true},
+      {"focus gone", [&] { other->SetFocus(); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    plat::test::Pump();
+    EXPECT_EQ(corner() != face, step.is_lit);
+  }
+}
+
+TEST_F(ControlBasesTest, BoundsChangeTellsWhatChanged) {
+  auto* control = new TZLKControl(form);
+  control->SetParent(form);
+  control->SetBounds(0, 0, 10, 10);
+  std::vector<int> changes;
+  control->OnBoundsChange = [&](plat::TObject*, int what) { changes.push_back(what); };
+  control->SetBounds(5, 0, 10, 10);
+  control->SetBounds(5, 0, 20, 10);
+  control->SetBounds(1, 1, 30, 30);
+  control->SetBounds(1, 1, 30, 30);
+  control->BeginLoading();
+  control->SetBounds(2, 2, 30, 30);
+  control->EndLoading();
+  EXPECT_EQ(changes, (std::vector<int>{kZLKBoundsMoved, kZLKBoundsResized, kZLKBoundsMoved | kZLKBoundsResized}));
+}
+
+TEST_F(ControlBasesTest, AcceleratorClicksAPlainButtonAndTogglesAGroupButton) {
+  TZLKSpeedButton* plain = AddButton(10);
+  plain->SetCaption("&Scan");
+  TZLKSpeedButton* option = AddButton(40);
+  option->SetCaption("&Grid");
+  option->SetGroupIndex(2);
+  option->SetAllowAllUp(true);
+  int clicks = 0;
+  plain->OnClick = [&](plat::TObject*) { ++clicks; };
+  EXPECT_EQ(plain->Perform(plat::CM_DIALOGCHAR, 's', 0), 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(plain->State(), bsUp) << "released, the pointer is elsewhere";
+  EXPECT_EQ(plain->Perform(plat::CM_DIALOGCHAR, 'x', 0), 0) << "not its accelerator";
+  option->Perform(plat::CM_DIALOGCHAR, 'g', 0);
+  EXPECT_TRUE(option->Pressed());
+  option->Perform(plat::CM_DIALOGCHAR, 'g', 0);
+  EXPECT_FALSE(option->Pressed());
+  plain->SetEnabled(false);
+  EXPECT_EQ(plain->Perform(plat::CM_DIALOGCHAR, 's', 0), 0) << "a disabled button ignores it";
 }
 
 // ---- Hook components ------------------------------------------------------------------------
