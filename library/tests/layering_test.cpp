@@ -177,6 +177,10 @@ const Edge kForbiddenEdges[] = {
      }},
     {"toolkit includes a windowing toolkit, X11 or SANE",
      [](const IncludeLine& l) { return StartsWith(l.file, "toolkit/") && NamesWindowingHeader(l); }},
+    {"toolkit includes the program",
+     [](const IncludeLine& l) {
+       return StartsWith(l.file, "toolkit/") && l.spelling == Spelling::kQuoted && StartsWith(l.header, "app/");
+     }},
     {"platform includes the toolkit",
      [](const IncludeLine& l) {
        return StartsWith(l.file, "platform/") && l.spelling == Spelling::kQuoted && StartsWith(l.header, "zlk/");
@@ -336,6 +340,7 @@ const PlantedCase kPlanted[] = {
     {"components/runtime.cpp", "sane/sane.h", Spelling::kAngled, "components include a windowing toolkit, X11 or SANE"},
     {"platform/forms/form.cpp", "components/app_hint.h", Spelling::kQuoted, "platform or toolkit includes the components"},
     {"toolkit/base/object.cpp", "components/runtime.h", Spelling::kQuoted, "platform or toolkit includes the components"},
+    {"toolkit/edit/browse_edit.cpp", "app/main_window/main_form.h", Spelling::kQuoted, "toolkit includes the program"},
     {"components/labels/shadow_label.cpp", "plat/forms/stdctrls.h", Spelling::kQuoted, nullptr},
     {"components/buttons/color_button.cpp", "zlk/object.h", Spelling::kQuoted, nullptr},
     {"components/hints/hint_ex.cpp", "components/app_hint.h", Spelling::kQuoted, nullptr},
