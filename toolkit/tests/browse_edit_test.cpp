@@ -64,6 +64,8 @@ TEST_F(BrowseEditTest, ChosenFolderBecomesThePathAndFiresOneChange) {
   plat::test::SetModalResponder([&](plat::test::ModalContext& context) {
     plat::test::ChooseFolder(context, WorkPath("root/Scans/2026"));
   });
+  ASSERT_EQ(edit->CustomButtons()->Count(), 1);
+  EXPECT_EQ(edit->CustomButtons()->Items(0)->Button()->Width(), 18);
   plat::test::Click(edit->Handle(), ButtonPoint());
   EXPECT_EQ(edit->Path(), WorkPath("root/Scans/2026"));
   EXPECT_EQ(changes, 1);
