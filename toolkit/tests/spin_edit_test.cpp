@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/forms/exceptions.h"
 #include "plat/forms/forms.h"
 #include "plat/messages.h"
 #include "toolkit_fixture.h"
@@ -181,6 +182,22 @@ TEST_F(SpinEditTest, IntervalOffTheStepIsRoundedUpAndNeverRaises) {
   plat::test::AdvanceTime(100);
   EXPECT_EQ(edit->GetValue(), 46);
   plat::test::MouseUp(ButtonWindow(), LowerPoint());
+}
+
+TEST_F(SpinEditTest, RaisingStepReleasesTheRepeatTimer) {
+  int steps = 0;
+  edit->Button()->OnTopClick = [&](plat::TObject*) {
+    if (++steps == 2) throw plat::Exception("refused");
+  };
+  plat::test::SetModalResponder([](plat::test::ModalContext& context) { context.PressDefault(); });
+  plat::test::MouseDown(ButtonWindow(), UpperPoint());
+  EXPECT_NE(edit->Button()->TimerIdent(), 0);
+  plat::test::AdvanceTime(300);  // the first repeat raises
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(edit->Button()->TimerIdent(), 0) << "the timer went with the raising step";
+  plat::test::AdvanceTime(500);
+  EXPECT_EQ(steps, 2);
+  plat::test::MouseUp(ButtonWindow(), UpperPoint());
 }
 
 TEST_F(SpinEditTest, ReadOnlyClickBeepsOnceAndChangesNothing) {
