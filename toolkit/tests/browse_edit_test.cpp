@@ -109,6 +109,28 @@ TEST_F(BrowseEditTest, StartWithLastPreselectsTheTextAndOnExecuteSeesTheDialog) 
   EXPECT_EQ(status, ZLKShrunkFileName(WorkPath("root/Photos"), 40)) << "doShowPath writes the status line";
 }
 
+TEST_F(BrowseEditTest, ValidateAnsweredWithCancelKeepsTheDialogOpen) {
+  TZLKBrowseDlg dialog(form);
+  dialog.Options.Include(doAllowEdit);
+  std::vector<std::string> typed;
+  dialog.OnValidate = [&](plat::TObject*, const std::string& path, bool& cancel) {
+    typed.push_back(path);
+    cancel = true;
+  };
+  int calls = 0;
+  plat::test::SetModalResponder([&](plat::test::ModalContext& context) {
+    if (++calls == 1) {
+      plat::SetDlgItemText(context.modal(), plat::kBrowseEditId, "/no/such/folder");
+      context.Press(plat::IDOK);
+    } else {
+      context.Cancel();  // still open after the refused name
+    }
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(typed, std::vector<std::string>{"/no/such/folder"});
+  EXPECT_GE(calls, 2);
+}
+
 TEST_F(BrowseEditTest, RaisingOnExecuteStillFreesTheDialog) {
   const int before = form->ComponentCount();
   edit->OnExecute = [](plat::TObject*, TZLKBrowseDlg*) { throw plat::Exception("refused"); };
