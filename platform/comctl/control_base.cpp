@@ -7,6 +7,7 @@
 #include "plat/control_bars.h"
 #include "plat/dialog.h"
 #include "plat/font.h"
+#include "plat/list_view.h"
 #include "plat/tab_control.h"
 #include "plat/trackbar.h"
 #include "plat/updown.h"
@@ -35,6 +36,7 @@ void RegisterStandardClasses() {
   RegisterControlClass(STATUSCLASSNAME, &StatusBarProc, CS_DBLCLKS, IDC_ARROW);
   RegisterControlClass(TOOLBARCLASSNAME, &ToolbarProc, CS_DBLCLKS, IDC_ARROW);
   RegisterControlClass(TOOLTIPS_CLASS, &TooltipProc, CS_SAVEBITS, IDC_ARROW);
+  RegisterControlClass(WC_LISTVIEW, &ListViewProc, CS_DBLCLKS, IDC_ARROW);
   WNDCLASSEX dialog;
   dialog.style = CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS;
   dialog.lpfnWndProc = &DefDlgProc;

@@ -41,7 +41,31 @@ TCustomImageList::~TCustomImageList() {
   Destroying();
   for (TChangeLink* link : links_) link->sender_ = nullptr;
   links_.clear();
-  if (handle_ != nullptr) ImageList_Destroy(handle_);
+  ReleaseList();
+}
+
+void TCustomImageList::ReleaseList() {
+  if (handle_ != nullptr && !(is_taken_ && is_share_images_)) ImageList_Destroy(handle_);
+  handle_ = nullptr;
+  is_taken_ = false;
+}
+
+void TCustomImageList::SetHandle(HIMAGELIST list) {
+  if (list == handle_) return;
+  if (list == nullptr) {
+    Recreate();
+    Change();
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  if (!ImageList_GetIconSize(list, &width, &height)) RaiseRes<EInvalidOperation>(SInvalidImageSize);
+  ReleaseList();
+  handle_ = list;
+  is_taken_ = true;
+  width_ = width;
+  height_ = height;
+  Change();
 }
 
 void TCustomImageList::Assign(const TPersistent* source) {
@@ -66,7 +90,7 @@ void TCustomImageList::Assign(const TPersistent* source) {
 void TCustomImageList::Recreate() {
   HIMAGELIST made = ImageList_Create(width_, height_, ILC_COLOR32 | (is_masked_ ? ILC_MASK : 0), alloc_by_, alloc_by_);
   if (made == nullptr) throw EOutOfResources("Cannot make an image list");
-  if (handle_ != nullptr) ImageList_Destroy(handle_);
+  ReleaseList();
   handle_ = made;
   ImageList_SetBkColor(handle_, ListColor(bk_color_));
 }

@@ -128,7 +128,10 @@ void TListControlItems::SetUpdateState(bool updating) {
 // ---- TCustomListControl ---------------------------------------------------------------------
 
 TCustomListControl::TCustomListControl(TComponent* owner, const TListMessages& messages)
-    : TWinControl(owner), messages_(messages), items_(std::make_unique<TListControlItems>(this)) {
+    : TWinControl(owner),
+      canvas_(std::make_unique<TControlCanvas>(this)),
+      messages_(messages),
+      items_(std::make_unique<TListControlItems>(this)) {
   // Clicks come from the list's selection notifications, not from the mouse.
   control_style_ = {csSetCaption, csDoubleClicks};
   SetTabStop(true);
@@ -137,7 +140,8 @@ TCustomListControl::TCustomListControl(TComponent* owner, const TListMessages& m
 }
 
 TCustomListControl::~TCustomListControl() {
-  // The window goes while the saved list that takes its items still exists.
+  // The window goes while the saved list that takes its items and the
+  // canvas its items are drawn on still exist.
   DestroyHandle();
 }
 
@@ -193,6 +197,71 @@ void TCustomListControl::SaveWindowState() {
   saved_index_ = static_cast<int>(SendMessage(hwnd, messages_.get_current, 0, 0));
 }
 
+void TCustomListControl::DrawItem(int index, const RECT& rect, TOwnerDrawState state) {
+  if (OnDrawItem) {
+    OnDrawItem(this, index, rect, state);
+    return;
+  }
+  canvas_->FillRect(rect);
+  if (index >= 0) canvas_->TextOut(rect.left + 2, rect.top, Items()->Get(index));
+}
+
+void TCustomListControl::MeasureItem(int index, int& height) {
+  if (OnMeasureItem) OnMeasureItem(this, index, height);
+}
+
+void TCustomListControl::DrawItemMessage(const DRAWITEMSTRUCT& draw) {
+  // The low bits of itemState are the set's bits, ODS_COMBOBOXEDIT included.
+  const TOwnerDrawState state = TOwnerDrawState::FromBits(draw.itemState & 0x1FFF);
+  const int index = static_cast<int>(draw.itemID);
+  canvas_->FreeHandle();
+  canvas_->Lock();
+  canvas_->SetHandle(draw.hDC);
+  struct Release {
+    TControlCanvas* canvas;
+    ~Release() {
+      canvas->SetHandle(nullptr);
+      canvas->Unlock();
+    }
+  } release{canvas_.get()};
+  canvas_->SetFont(Font());
+  canvas_->SetBrush(Brush());
+  if (index >= 0 && state.Contains(odSelected)) {
+    canvas_->Brush()->SetColor(clHighlight);
+    canvas_->Font()->SetColor(clHighlightText);
+  }
+  if (index >= 0) {
+    DrawItem(index, draw.rcItem, state);
+  } else {
+    canvas_->FillRect(draw.rcItem);
+  }
+  if (state.Contains(odFocused)) DrawFocusRect(draw.hDC, &draw.rcItem);
+}
+
+void TCustomListControl::MeasureItemMessage(MEASUREITEMSTRUCT& measure) {
+  int height = DefaultItemHeight();
+  MeasureItem(static_cast<int>(measure.itemID), height);
+  measure.itemHeight = static_cast<UINT>(std::max(height, 0));
+}
+
+void TCustomListControl::Dispatch(TMessage& msg) {
+  switch (msg.Msg) {
+    case CN_DRAWITEM:
+      if (msg.LParam == 0 || !IsOwnerDrawn()) break;
+      DrawItemMessage(*reinterpret_cast<const DRAWITEMSTRUCT*>(msg.LParam));
+      msg.Result = TRUE;
+      return;
+    case CN_MEASUREITEM:
+      if (msg.LParam == 0 || !IsOwnerDrawn()) break;
+      MeasureItemMessage(*reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam));
+      msg.Result = TRUE;
+      return;
+    default:
+      break;
+  }
+  TWinControl::Dispatch(msg);
+}
+
 // ---- TCustomListBox -------------------------------------------------------------------------
 
 TCustomListBox::TCustomListBox(TComponent* owner) : TCustomListControl(owner, kListBoxMessages) {
@@ -204,16 +273,25 @@ DWORD TCustomListBox::SortStyle() const { return LBS_SORT; }
 void TCustomListBox::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
   CreateSubClass(params, "LISTBOX");
-  params.Style |= WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT;
+  params.Style |= WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS;
+  if (!is_integral_height_) params.Style |= LBS_NOINTEGRALHEIGHT;
+  if (columns_ > 0) params.Style |= LBS_MULTICOLUMN | WS_HSCROLL;
   if (Sorted()) params.Style |= LBS_SORT;
   if (style_ == lbOwnerDrawFixed) params.Style |= LBS_OWNERDRAWFIXED;
   if (style_ == lbOwnerDrawVariable) params.Style |= LBS_OWNERDRAWVARIABLE;
-  params.ExStyle |= WS_EX_CLIENTEDGE;
+  if (border_style_ == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomListBox::CreateWnd() {
   TCustomListControl::CreateWnd();
-  if (style_ != lbStandard) SendMessage(WindowHandle(), LB_SETITEMHEIGHT, 0, item_height_);
+  HWND hwnd = WindowHandle();
+  if (columns_ > 0) SendMessage(hwnd, LB_SETCOLUMNWIDTH, static_cast<WPARAM>(std::max(Width() / columns_, 1)), 0);
+  if (!IsOwnerDrawn()) return;
+  // The window asked its parent for the height while it was being made,
+  // before this control took its messages: it is told it now.
+  int height = item_height_;
+  MeasureItem(0, height);
+  if (height > 0) SendMessage(hwnd, LB_SETITEMHEIGHT, 0, height);
 }
 
 void TCustomListBox::SetStyle(TListBoxStyle style) {
@@ -222,10 +300,35 @@ void TCustomListBox::SetStyle(TListBoxStyle style) {
   RecreateWnd();
 }
 
+void TCustomListBox::SetColumns(int columns) {
+  columns = std::max(columns, 0);
+  if (columns == columns_) return;
+  columns_ = columns;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetIntegralHeight(bool is_integral_height) {
+  if (is_integral_height == is_integral_height_) return;
+  is_integral_height_ = is_integral_height;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle style) {
+  if (style == border_style_) return;
+  border_style_ = style;
+  RecreateWnd();
+}
+
+bool TCustomListBox::IsOwnerDrawn() {
+  if (!HandleAllocated()) return style_ != lbStandard;
+  const auto style = static_cast<DWORD>(GetWindowLongPtr(WindowHandle(), GWL_STYLE));
+  return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+
 void TCustomListBox::SetItemHeight(int height) {
   if (height <= 0 || height == item_height_) return;
   item_height_ = height;
-  if (HandleAllocated() && style_ != lbStandard) SendMessage(WindowHandle(), LB_SETITEMHEIGHT, 0, height);
+  if (HandleAllocated() && IsOwnerDrawn()) SendMessage(WindowHandle(), LB_SETITEMHEIGHT, 0, height);
 }
 
 int TCustomListBox::TopIndex() { return static_cast<int>(SendMessage(Handle(), LB_GETTOPINDEX, 0, 0)); }
@@ -266,15 +369,11 @@ void TCustomListBox::Dispatch(TMessage& msg) {
 
 // ---- TCustomComboBox ------------------------------------------------------------------------
 
-TCustomComboBox::TCustomComboBox(TComponent* owner)
-    : TCustomListControl(owner, kComboBoxMessages), canvas_(std::make_unique<TControlCanvas>(this)) {
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, kComboBoxMessages) {
   SetBounds(0, 0, 145, 24);
 }
 
-TCustomComboBox::~TCustomComboBox() {
-  // The window goes while the canvas its items are drawn on still exists.
-  DestroyHandle();
-}
+TCustomComboBox::~TCustomComboBox() = default;
 
 DWORD TCustomComboBox::SortStyle() const { return CBS_SORT; }
 
@@ -346,53 +445,6 @@ bool TCustomComboBox::IsOwnerDrawn() {
   return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
 }
 
-void TCustomComboBox::DrawItem(int index, const RECT& rect, TOwnerDrawState state) {
-  if (OnDrawItem) {
-    OnDrawItem(this, index, rect, state);
-    return;
-  }
-  canvas_->FillRect(rect);
-  if (index >= 0) canvas_->TextOut(rect.left + 2, rect.top, Items()->Get(index));
-}
-
-void TCustomComboBox::MeasureItem(int index, int& height) {
-  if (OnMeasureItem) OnMeasureItem(this, index, height);
-}
-
-void TCustomComboBox::DrawItemMessage(const DRAWITEMSTRUCT& draw) {
-  // The low bits of itemState are the set's bits, ODS_COMBOBOXEDIT included.
-  const TOwnerDrawState state = TOwnerDrawState::FromBits(draw.itemState & 0x1FFF);
-  const int index = static_cast<int>(draw.itemID);
-  canvas_->FreeHandle();
-  canvas_->Lock();
-  canvas_->SetHandle(draw.hDC);
-  struct Release {
-    TControlCanvas* canvas;
-    ~Release() {
-      canvas->SetHandle(nullptr);
-      canvas->Unlock();
-    }
-  } release{canvas_.get()};
-  canvas_->SetFont(Font());
-  canvas_->SetBrush(Brush());
-  if (index >= 0 && state.Contains(odSelected)) {
-    canvas_->Brush()->SetColor(clHighlight);
-    canvas_->Font()->SetColor(clHighlightText);
-  }
-  if (index >= 0) {
-    DrawItem(index, draw.rcItem, state);
-  } else {
-    canvas_->FillRect(draw.rcItem);
-  }
-  if (state.Contains(odFocused)) DrawFocusRect(draw.hDC, &draw.rcItem);
-}
-
-void TCustomComboBox::MeasureItemMessage(MEASUREITEMSTRUCT& measure) {
-  int height = item_height_;
-  MeasureItem(static_cast<int>(measure.itemID), height);
-  measure.itemHeight = static_cast<UINT>(std::max(height, 0));
-}
-
 void TCustomComboBox::SetMaxLength(int length) {
   max_length_ = std::max(length, 0);
   if (HandleAllocated()) SendMessage(WindowHandle(), CB_LIMITTEXT, static_cast<WPARAM>(max_length_), 0);
@@ -442,16 +494,6 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
     case CN_CTLCOLORLISTBOX:
     case CN_CTLCOLORSTATIC:
       msg.Result = ControlColor(reinterpret_cast<HDC>(msg.WParam));
-      return;
-    case CN_DRAWITEM:
-      if (msg.LParam == 0 || !IsOwnerDrawn()) break;
-      DrawItemMessage(*reinterpret_cast<const DRAWITEMSTRUCT*>(msg.LParam));
-      msg.Result = TRUE;
-      return;
-    case CN_MEASUREITEM:
-      if (msg.LParam == 0 || !IsOwnerDrawn()) break;
-      MeasureItemMessage(*reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam));
-      msg.Result = TRUE;
       return;
     default:
       break;

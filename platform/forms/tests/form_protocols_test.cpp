@@ -16,6 +16,7 @@
 #include "plat/forms/stdctrls.h"
 #include "plat/gdi.h"
 #include "plat/headless.h"
+#include "plat/image_list.h"
 #include "plat/menu.h"
 
 namespace plat::test {
@@ -157,6 +158,39 @@ TEST_F(FormProtocolsTest, ChangeLinksHearChangesAndAFreedListIsLetGo) {
   show->Invalidate();
   Pump();
   EXPECT_GT(show->paints, paints);
+}
+
+TEST_F(FormProtocolsTest, ImageListTakesAnotherListAndSharesItWhenAsked) {
+  for (const bool is_shared : {true, false}) {
+    SCOPED_TRACE(is_shared);
+    HIMAGELIST other = ImageList_Create(8, 6, ILC_COLOR32, 2, 2);
+    ASSERT_NE(other, nullptr);
+    TBitmap strip;
+    strip.SetSize(16, 6);
+    ImageList_Add(other, strip.Handle(), nullptr);
+    auto* list = new TImageList(nullptr, 4, 3);
+    int changes = 0;
+    list->OnChange = [&](TObject*) { ++changes; };
+    list->SetShareImages(is_shared);
+    list->SetHandle(other);
+    EXPECT_EQ(list->Handle(), other);
+    EXPECT_EQ(list->Width(), 8);
+    EXPECT_EQ(list->Height(), 6);
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(changes, 1);
+    delete list;
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(ImageList_GetIconSize(other, &width, &height) != FALSE, is_shared);
+    if (is_shared) ImageList_Destroy(other);
+  }
+  // Null gives the list a new empty list of its own.
+  TImageList list(nullptr, 4, 3);
+  HIMAGELIST own = list.Handle();
+  list.SetHandle(nullptr);
+  EXPECT_NE(list.Handle(), nullptr);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_NE(list.Handle(), own);
 }
 
 TEST_F(FormProtocolsTest, ShortCutTextsRoundTrip) {

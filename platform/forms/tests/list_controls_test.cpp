@@ -1,7 +1,8 @@
 // TListBox and TComboBox: indexes outside the list raise and change nothing,
 // with and without a window; the items survive a new window of the control
 // and of its parent; an owner-drawn combo box draws its field and its
-// dropped list through DrawItem.
+// dropped list through DrawItem, an owner-drawn list box its items; the list
+// box's window styles follow Columns, IntegralHeight and BorderStyle.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -188,6 +189,79 @@ TEST_F(ListControlsTest, OwnerDrawnComboDrawsFieldAndListThroughDrawItem) {
   }
   EXPECT_TRUE(saw_selected);
   EXPECT_TRUE(saw_plain);
+  delete form;
+}
+
+
+TEST_F(ListControlsTest, OwnerDrawnListBoxDrawsItsItemsThroughDrawItem) {
+  auto* form = new TForm(Application);
+  auto* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetStyle(lbOwnerDrawFixed);
+  list->Font()->SetColor(clMaroon);
+  list->SetColor(clAqua);
+  for (const char* line : {"one", "two", "three"}) list->Items()->Add(line);
+  list->SetItemIndex(2);
+  struct Call {
+    int index;
+    RECT rect;
+    bool is_selected;
+    TColor brush;
+    TColor text;
+  };
+  std::vector<Call> calls;
+  list->OnDrawItem = [&](TObject* sender, int index, const RECT& rect, TOwnerDrawState state) {
+    EXPECT_EQ(sender, list);
+    calls.push_back({index, rect, state.Contains(odSelected), list->Canvas()->Brush()->Color(),
+                     list->Canvas()->Font()->Color()});
+  };
+  list->OnMeasureItem = [](TObject*, int, int& height) { height = 23; };
+  form->Show();
+  Pump();
+  // The height comes from MeasureItem, though the window asked before the control had it.
+  EXPECT_EQ(SendMessage(list->Handle(), LB_GETITEMHEIGHT, 0, 0), 23);
+  std::vector<bool> drawn(3, false);
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.index);
+    ASSERT_GE(call.index, 0);
+    ASSERT_LT(call.index, 3);
+    drawn[static_cast<size_t>(call.index)] = true;
+    EXPECT_EQ(call.rect.top, call.index * 23);
+    EXPECT_EQ(call.rect.bottom - call.rect.top, 23);
+    EXPECT_EQ(call.is_selected, call.index == 2);
+    EXPECT_EQ(call.brush, call.is_selected ? clHighlight : clAqua);
+    EXPECT_EQ(call.text, call.is_selected ? clHighlightText : clMaroon);
+  }
+  EXPECT_EQ(drawn, std::vector<bool>(3, true));
+  delete form;
+}
+
+TEST_F(ListControlsTest, ListBoxStylesFollowColumnsIntegralHeightAndBorder) {
+  auto* form = new TForm(Application);
+  auto* list = new TListBox(form);
+  list->SetParent(form);
+  for (const char* line : {"a", "b"}) list->Items()->Add(line);
+  list->SetItemIndex(1);
+  form->Show();
+  const auto style = [&] { return static_cast<DWORD>(GetWindowLongPtr(list->Handle(), GWL_STYLE)); };
+  const auto ex_style = [&] { return static_cast<DWORD>(GetWindowLongPtr(list->Handle(), GWL_EXSTYLE)); };
+  EXPECT_EQ(list->Columns(), 0);
+  EXPECT_FALSE(list->IntegralHeight());
+  EXPECT_EQ(list->BorderStyle(), bsSingle);
+  EXPECT_EQ(style() & (LBS_MULTICOLUMN | LBS_NOINTEGRALHEIGHT), LBS_NOINTEGRALHEIGHT);
+  EXPECT_NE(ex_style() & WS_EX_CLIENTEDGE, 0u);
+
+  list->SetColumns(3);
+  list->SetIntegralHeight(true);
+  list->SetBorderStyle(bsNone);
+  EXPECT_EQ(style() & (LBS_MULTICOLUMN | LBS_NOINTEGRALHEIGHT), LBS_MULTICOLUMN);
+  EXPECT_EQ(ex_style() & WS_EX_CLIENTEDGE, 0u);
+  // The new windows kept the items and the selection.
+  EXPECT_EQ(Lines(list->Items()), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(list->ItemIndex(), 1);
+  list->SetColumns(-2);
+  EXPECT_EQ(list->Columns(), 0);
+  EXPECT_EQ(style() & LBS_MULTICOLUMN, 0u);
   delete form;
 }
 

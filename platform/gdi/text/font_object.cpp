@@ -187,7 +187,7 @@ int EnumFontFamiliesEx(HDC, const LOGFONT* logfont, FONTENUMPROC callback, LPARA
     for (int charset : family.charsets) {
       if (logfont->lfCharSet != DEFAULT_CHARSET && logfont->lfCharSet != charset) continue;
       LOGFONT found;
-      found.lfFaceName = CutFace(family.name);
+      found.lfFaceName = family.name;
       found.lfCharSet = static_cast<BYTE>(charset);
       FaceRequest request = text::MakeFaceRequest(found);
       const FontMetrics metrics = engine.Metrics(request);

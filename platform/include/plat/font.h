@@ -76,7 +76,7 @@ struct LOGFONT {
   BYTE lfClipPrecision = CLIP_DEFAULT_PRECIS;
   BYTE lfQuality = DEFAULT_QUALITY;
   BYTE lfPitchAndFamily = DEFAULT_PITCH;
-  std::string lfFaceName;  // UTF-8, at most LF_FACESIZE - 1 characters
+  std::string lfFaceName;  // UTF-8, at most LF_FACESIZE - 1 characters (whole in an enumeration)
 };
 
 struct TEXTMETRIC {
@@ -117,6 +117,8 @@ HFONT GetStockFont(int index);
 // family once per character set (only the asked set unless DEFAULT_CHARSET;
 // only the asked face unless the face is empty) and stops at a 0 answer,
 // which is then the function's answer; otherwise the last answer (1 when none).
+// The logical font names the family whole, however long (family names on
+// this system often pass LF_FACESIZE), so lists of families keep them apart.
 using FONTENUMPROC = int (*)(const LOGFONT* logfont, const TEXTMETRIC* metrics, DWORD font_type, LPARAM data);
 int EnumFontFamiliesEx(HDC dc, const LOGFONT* logfont, FONTENUMPROC callback, LPARAM data, DWORD flags);
 

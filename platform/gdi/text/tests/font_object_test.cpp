@@ -107,5 +107,18 @@ TEST(FontObject, EnumerationStopsAtZeroAndFollowsTheFamilyList) {
   BuiltinFonts().SetFamilies(BuiltinFontEngine::DefaultFamilies());
 }
 
+
+TEST(FontObject, EnumerationNamesLongFamiliesWhole) {
+  SetFontEngine(&BuiltinFonts());
+  const std::string long_name = "Quite Long Family Name For Enumeration 40";
+  ASSERT_GT(long_name.size(), 31u);
+  BuiltinFonts().SetFamilies({{long_name, true, false, {0}}, {"Short", false, true, {0}}});
+  std::vector<Entry> entries;
+  LOGFONT asked;
+  EXPECT_EQ(EnumFontFamiliesEx(nullptr, &asked, Collect, reinterpret_cast<LPARAM>(&entries), 0), 1);
+  EXPECT_EQ(entries, (std::vector<Entry>{{long_name, 0, TRUETYPE_FONTTYPE, true}, {"Short", 0, RASTER_FONTTYPE, false}}));
+  BuiltinFonts().SetFamilies(BuiltinFontEngine::DefaultFamilies());
+}
+
 }  // namespace
 }  // namespace plat

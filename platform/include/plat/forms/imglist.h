@@ -75,6 +75,14 @@ class TCustomImageList : public TComponent {
 
   // The window system's list.
   HIMAGELIST Handle() const { return handle_; }
+  // Takes `list` (another module's, such as the shell's system list) as
+  // this list's images; its image size becomes Width and Height. Null
+  // makes a new empty list of the current size.
+  void SetHandle(HIMAGELIST list);
+  // A list taken by SetHandle while this is on is left alone when this
+  // list lets it go (freed, another handle, a new size); off, it is destroyed.
+  bool ShareImages() const { return is_share_images_; }
+  void SetShareImages(bool is_share_images) { is_share_images_ = is_share_images; }
 
   // Adds the images of a strip `image` (its width / Width images); `mask`
   // (may be null) has white where the images are transparent. Gives the
@@ -113,11 +121,15 @@ class TCustomImageList : public TComponent {
   // (when given) of the strip's size; EInvalidOperation otherwise.
   void CheckStrip(const TBitmap* image, const TBitmap* mask) const;
   void Recreate();
+  // Destroys the handle unless it is a shared list taken by SetHandle.
+  void ReleaseList();
   // Checks the strip's size, then adds it with `mask` or, when that is
   // null, with the pixels of `mask_color` (clNone: none) as the mask.
   int AddStrip(TBitmap* image, TBitmap* mask, TColor mask_color);
 
   HIMAGELIST handle_ = nullptr;
+  bool is_taken_ = false;  // handle_ came from SetHandle
+  bool is_share_images_ = false;
   int width_ = 16;
   int height_ = 16;
   bool is_masked_ = true;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "plat/forms/controls.h"
+#include "plat/forms/forms.h"
 #include "plat/forms/strings.h"
 
 namespace plat {
@@ -32,6 +33,29 @@ struct TListMessages {
   UINT set_current;
   UINT get_current;
 };
+
+// The state of an owner-drawn item: value n is bit n of DRAWITEMSTRUCT's
+// itemState (ODS_*), so odComboBoxEdit is ODS_COMBOBOXEDIT.
+enum class TOwnerDrawStateItem {
+  odSelected,
+  odGrayed,
+  odDisabled,
+  odChecked,
+  odFocused,
+  odDefault,
+  odHotLight,
+  odInactive,
+  odNoAccel,
+  odNoFocusRect,
+  odReserved1,
+  odReserved2,
+  odComboBoxEdit,
+};
+using enum TOwnerDrawStateItem;
+using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
+
+using TDrawItemEvent = std::function<void(TObject* control, int index, const RECT& rect, TOwnerDrawState state)>;
+using TMeasureItemEvent = std::function<void(TObject* control, int index, int& height)>;
 
 class TListControlItems : public TStrings {
  public:
@@ -65,16 +89,40 @@ class TCustomListControl : public TWinControl {
   bool Sorted() const { return is_sorted_; }
   void SetSorted(bool is_sorted);
   void Clear() { items_->Clear(); }
+  // The canvas owner-drawn items are painted on, valid inside DrawItem.
+  TCanvas* Canvas() const { return canvas_.get(); }
+
+  // Owner draw: what DrawItem and MeasureItem do unless a subclass overrides them.
+  TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
 
  protected:
   TCustomListControl(TComponent* owner, const TListMessages& messages);
   void CreateWnd() override;
+  void Dispatch(TMessage& msg) override;
   void SaveWindowState() override;
   // The sort style bit of the window class.
   virtual DWORD SortStyle() const = 0;
+  // Owner draw, for a window with an owner-draw style (the owner-draw
+  // styles, or a subclass's CreateParams): item `index` (-1 for an empty
+  // field) into `rect` on Canvas(), which holds Font and Color, or the
+  // highlight colours for a selected item. The base fires OnDrawItem, else
+  // fills the rectangle and writes the item's text.
+  virtual void DrawItem(int index, const RECT& rect, TOwnerDrawState state);
+  // The height of item `index` (-1: a combo box's selection field),
+  // ItemHeight when asked; the base fires OnMeasureItem.
+  virtual void MeasureItem(int index, int& height);
+  // Whether the window draws its items through DrawItem.
+  virtual bool IsOwnerDrawn() = 0;
+  // The height an item has unless MeasureItem says otherwise.
+  virtual int DefaultItemHeight() const = 0;
 
  private:
   friend class TListControlItems;
+  void DrawItemMessage(const DRAWITEMSTRUCT& draw);
+  void MeasureItemMessage(MEASUREITEMSTRUCT& measure);
+
+  std::unique_ptr<TControlCanvas> canvas_;
   const TListMessages& messages_;
   std::unique_ptr<TListControlItems> items_;
   TStringList saved_;     // the items while there is no window
@@ -92,6 +140,17 @@ class TCustomListBox : public TCustomListControl {
   void SetStyle(TListBoxStyle style);
   int ItemHeight() const { return item_height_; }
   void SetItemHeight(int height);
+  // Columns of a multi-column list (LBS_MULTICOLUMN); 0 for one column.
+  // The window keeps the style; it lays its items out in one column.
+  int Columns() const { return columns_; }
+  void SetColumns(int columns);
+  // Whether the window's height is cut to whole items (without
+  // LBS_NOINTEGRALHEIGHT).
+  bool IntegralHeight() const { return is_integral_height_; }
+  void SetIntegralHeight(bool is_integral_height);
+  // bsSingle: a sunken client edge; bsNone: none.
+  TBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TBorderStyle style);
   int TopIndex();
   void SetTopIndex(int index);
   // The item at a client point, -1 when none (or past the last with `exists`).
@@ -103,10 +162,15 @@ class TCustomListBox : public TCustomListControl {
   void CreateWnd() override;
   void Dispatch(TMessage& msg) override;
   DWORD SortStyle() const override;
+  bool IsOwnerDrawn() override;
+  int DefaultItemHeight() const override { return item_height_; }
 
  private:
   TListBoxStyle style_ = lbStandard;
   int item_height_ = 16;
+  int columns_ = 0;
+  bool is_integral_height_ = false;
+  TBorderStyle border_style_ = bsSingle;
 };
 
 class TListBox : public TCustomListBox {
@@ -116,29 +180,6 @@ class TListBox : public TCustomListBox {
 
 enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 using enum TComboBoxStyle;
-
-// The state of an owner-drawn item: value n is bit n of DRAWITEMSTRUCT's
-// itemState (ODS_*), so odComboBoxEdit is ODS_COMBOBOXEDIT.
-enum class TOwnerDrawStateItem {
-  odSelected,
-  odGrayed,
-  odDisabled,
-  odChecked,
-  odFocused,
-  odDefault,
-  odHotLight,
-  odInactive,
-  odNoAccel,
-  odNoFocusRect,
-  odReserved1,
-  odReserved2,
-  odComboBoxEdit,
-};
-using enum TOwnerDrawStateItem;
-using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
-
-using TDrawItemEvent = std::function<void(TObject* control, int index, const RECT& rect, TOwnerDrawState state)>;
-using TMeasureItemEvent = std::function<void(TObject* control, int index, int& height)>;
 
 class TCustomComboBox : public TCustomListControl {
  public:
@@ -156,16 +197,11 @@ class TCustomComboBox : public TCustomListControl {
   void SetItemHeight(int height);
   int MaxLength() const { return max_length_; }
   void SetMaxLength(int length);
-  // The canvas owner-drawn items are painted on, valid inside DrawItem.
-  TCanvas* Canvas() const { return canvas_.get(); }
 
   TNotifyEvent OnChange;
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
   TNotifyEvent OnSelect;
-  // Owner draw: what DrawItem and MeasureItem do unless a subclass overrides them.
-  TDrawItemEvent OnDrawItem;
-  TMeasureItemEvent OnMeasureItem;
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -175,23 +211,11 @@ class TCustomComboBox : public TCustomListControl {
   virtual void Change();
   virtual void DropDown();
   virtual void Select();
-  // Owner draw, for a window with CBS_OWNERDRAWFIXED or CBS_OWNERDRAWVARIABLE
-  // (the owner-draw styles, or a subclass's CreateParams): item `index`
-  // (-1 for an empty field) into `rect` on Canvas(), which holds Font and
-  // Color, or the highlight colours for a selected item. The base fires
-  // OnDrawItem, else fills the rectangle and writes the item's text.
-  virtual void DrawItem(int index, const RECT& rect, TOwnerDrawState state);
-  // The height of item `index` (-1: the selection field), ItemHeight when
-  // asked; the base fires OnMeasureItem.
-  virtual void MeasureItem(int index, int& height);
-  // Whether the window draws its items through DrawItem.
-  bool IsOwnerDrawn();
+  // CBS_OWNERDRAWFIXED or CBS_OWNERDRAWVARIABLE.
+  bool IsOwnerDrawn() override;
+  int DefaultItemHeight() const override { return item_height_; }
 
  private:
-  void DrawItemMessage(const DRAWITEMSTRUCT& draw);
-  void MeasureItemMessage(MEASUREITEMSTRUCT& measure);
-
-  std::unique_ptr<TControlCanvas> canvas_;
   TComboBoxStyle style_ = csDropDown;
   int drop_down_count_ = 8;
   int item_height_ = 16;
