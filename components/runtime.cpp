@@ -1,7 +1,11 @@
-// The library's start-up count: the first Init makes the shared resources,
-// the last Shutdown frees them, each inside one start of the class library.
+// The library's start-up count: the first Init registers the module's
+// pictures and makes the shared resources, the last Shutdown frees them
+// (the font families' master list too, made on first use), each inside one
+// start of the class library.
 #include "components/runtime.h"
 
+#include "common/module_pictures.h"
+#include "fonts/font_family_list.h"
 #include "labels/dxf_resources.h"
 #include "plat/forms/runtime.h"
 
@@ -17,8 +21,10 @@ void Init() {
   plat::forms::Init();
   if (g_start_count == 0) {
     try {
+      ModulePictures::Register();
       Dxfres::Acquire();
     } catch (...) {
+      ModulePictures::Unregister();
       plat::forms::Shutdown();
       throw;
     }
@@ -28,7 +34,11 @@ void Init() {
 
 void Shutdown() {
   if (g_start_count == 0) return;
-  if (--g_start_count == 0) Dxfres::Release();
+  if (--g_start_count == 0) {
+    ReleaseFontFamilyList();
+    Dxfres::Release();
+    ModulePictures::Unregister();
+  }
   plat::forms::Shutdown();
 }
 

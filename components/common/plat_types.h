@@ -16,10 +16,12 @@ using plat::HGDIOBJ;
 using plat::HPEN;
 using plat::HRGN;
 using plat::HWND;
+using plat::LONG;
 using plat::LPARAM;
 using plat::LRESULT;
 using plat::POINT;
 using plat::RECT;
+using plat::SIZE;
 using plat::UINT;
 using plat::WPARAM;
 

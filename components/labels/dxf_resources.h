@@ -6,9 +6,10 @@
 
 namespace components::Dxfres {
 
-// Registers the module's bitmaps and makes the shared objects (start-up).
+// Makes the shared objects from the module's bitmaps (start-up, after
+// they are registered).
 void Acquire();
-// Frees them and withdraws the bitmaps (shutdown).
+// Frees them (shutdown).
 void Release();
 
 }  // namespace components::Dxfres

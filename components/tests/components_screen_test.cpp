@@ -1,9 +1,9 @@
-// Every component on one form on a real screen (the Qt backend under Xvfb
-// with system fonts, run by scripts/screen-tests.sh): Japanese captions in
-// IPAPGothic, reached through the font engine's face substitution. The form
-// is photographed into the build tree's artifacts and checked by its
-// pixels: the gradient's two ends, a sphere lighter inside than at its rim,
-// and labels that drew something.
+// Every component on a real screen (the Qt backend under Xvfb with system
+// fonts, run by scripts/screen-tests.sh): Japanese captions in IPAPGothic,
+// reached through the font engine's face substitution. Each form is
+// photographed into the build tree's artifacts and checked by its pixels:
+// the gradient's two ends, a sphere lighter inside than at its rim, labels
+// that drew something; the shine button's colours and file-view rows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,8 +12,12 @@
 #include "components/app_hint.h"
 #include "components/color_button.h"
 #include "components/dxf_label.h"
+#include "components/file_view.h"
+#include "components/font_name_combo_box.h"
 #include "components/grad_box.h"
+#include "components/history_combo_box.h"
 #include "components/multi_col_combo_box.h"
+#include "components/shine_speed_button.h"
 #include "components/runtime.h"
 #include "components/shadow_label.h"
 #include "plat/font.h"
@@ -173,6 +177,77 @@ TEST_F(ComponentsOnScreen, EveryComponentShowsOnOneForm) {
   EXPECT_FALSE(IsUniform(shot, RECT{44, 20, 144, 40})) << "the field label";
   EXPECT_FALSE(IsUniform(shot, RECT{36, 170, 466, 194})) << "the status line";
   EXPECT_FALSE(IsUniform(shot, RECT{150, 20, 332, 38})) << "the list";
+  components::Shutdown();
+}
+
+
+TEST_F(ComponentsOnScreen, TheListComponentsAndTheShineButtonShowOnOneForm) {
+  const std::string folder = WorkPath("shown");
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "/フォルダ'").c_str()), 0);
+  plat::test::WriteFileBytes(folder + "/readme.txt", std::string(3000, 'r'));
+  plat::test::WriteFileBytes(folder + "/scan0001.tif", std::string(70000, 's'));
+  components::Init();
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  form->HandleNeeded();
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(60, 60, 480, 300);
+  form->SetColor(clWhite);
+  form->Font()->SetName(kJapaneseFace);
+  form->Font()->SetSize(9);
+
+  constexpr TColor kShineFrom = 0x800000;  // navy
+  constexpr TColor kShineTo = 0xFFC080;    // a light blue
+  auto* shine = new TShineSpeedButton(form);
+  shine->SetParent(form);
+  shine->SetBounds(10, 10, 120, 40);
+  shine->SetCaption("ｽｷｬﾝ");
+  shine->Colors()->SetColor(kShineFrom);
+  shine->Colors()->SetGradColor(kShineTo);
+  shine->Colors()->SetGradation(true);
+  shine->Colors()->SetGradVertical(true);
+  shine->Font()->SetColor(clWhite);
+
+  auto* fonts = new TFontNameComboBox(form);
+  fonts->SetParent(form);
+  fonts->SetBounds(140, 10, 200, 24);
+
+  auto* history = new THistoryComboBox(form);
+  history->SetParent(form);
+  history->SetSaveMode(hsManual);
+  history->SetBounds(140, 40, 200, 24);
+  for (const char* entry : {"600 dpi", "300 dpi"}) history->AddText(entry);
+
+  auto* files = new TFileView(form);
+  files->SetParent(form);
+  files->SetBounds(10, 80, 460, 210);
+  files->SetFileName(folder);
+  files->FileListNameSort(0);
+
+  form->Show();
+  fonts->SetValue(kJapaneseFace);  // the first family when the face has another name here
+  history->SetItemIndex(0);
+  const uint32_t top = Pixel(kShineFrom);
+  const uint32_t bottom = Pixel(kShineTo);
+  const Image shot = plat::test::PhotographWhenShown(form->Handle(), ScreenFile("components_lists_form.png"),
+                                                     [&](const Image& image) {
+                                                       return image.width_px == 480 && image.height_px == 300 &&
+                                                              IsNear(image.At(14, 13), top) &&
+                                                              IsNear(image.At(14, 46), bottom);
+                                                     });
+  ASSERT_EQ(shot.width_px, 480);
+  ASSERT_EQ(shot.height_px, 300);
+  // The shine button: its gradient from navy at the top to light blue at
+  // the bottom, inside its frame, and a caption that drew.
+  EXPECT_TRUE(IsNear(shot.At(14, 13), top)) << std::hex << shot.At(14, 13);
+  EXPECT_TRUE(IsNear(shot.At(14, 46), bottom)) << std::hex << shot.At(14, 46);
+  EXPECT_FALSE(IsUniform(shot, RECT{40, 20, 100, 40})) << "the button's caption";
+  // The file view: three rows under the header, not one colour.
+  ASSERT_EQ(files->Items()->Count(), 3);
+  EXPECT_EQ(files->Items()->Item(0)->Caption(), "フォルダ");
+  EXPECT_FALSE(IsUniform(shot, RECT{14, 104, 460, 150})) << "the file rows";
+  EXPECT_FALSE(IsUniform(shot, RECT{142, 12, 338, 32})) << "the font list";
+  EXPECT_FALSE(IsUniform(shot, RECT{142, 42, 338, 62})) << "the history";
   components::Shutdown();
 }
 

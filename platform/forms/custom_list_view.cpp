@@ -464,8 +464,9 @@ void TCustomListView::TakeWindowOrder() {
   HWND hwnd = WindowHandle();
   std::vector<std::unique_ptr<TListItem>>& owned = items_->items_;
   std::vector<std::unique_ptr<TListItem>> ordered;
+  const int count = static_cast<int>(owned.size());
   ordered.reserve(owned.size());
-  for (int i = 0; i < static_cast<int>(owned.size()); ++i) {
+  for (int i = 0; i < count; ++i) {
     LVITEM row;
     row.mask = LVIF_PARAM;
     row.iItem = i;

@@ -108,12 +108,18 @@ TEST_F(ListViewTest, CustomSortOrdersTheItemsAsTheWindowShowsThem) {
     seen_data.push_back(data);
     compare = std::stoi(first->SubItems()->Get(0)) - std::stoi(second->SubItems()->Get(0));
   };
+  for (const auto& [caption, sub] : {std::pair{"zeta", "12"}, std::pair{"delta", "5"}, std::pair{"epsilon", "7"}}) {
+    TListItem* item = view->Items()->Add();
+    item->SetCaption(caption);
+    item->SubItems()->Add(sub);
+  }
   EXPECT_FALSE(view->CustomSort(nullptr, 5));  // no window yet
   form->Show();
   view->Items()->Item(0)->SetSelected(true);  // beta
   EXPECT_TRUE(view->CustomSort(nullptr, 5));
-  EXPECT_EQ(Captions(view), (std::vector<std::string>{"gamma", "beta", "alpha"}));
-  EXPECT_EQ(WindowText(view, 0, 0), "gamma");
+  const std::vector<std::string> by_number{"gamma", "beta", "delta", "epsilon", "alpha", "zeta"};
+  EXPECT_EQ(Captions(view), by_number);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(WindowText(view, i, 0), by_number[static_cast<size_t>(i)]) << i;
   EXPECT_EQ(view->Items()->Item(1)->Index(), 1);
   EXPECT_EQ(view->Selected()->Caption(), "beta");
   ASSERT_FALSE(seen_data.empty());
@@ -125,11 +131,11 @@ TEST_F(ListViewTest, CustomSortOrdersTheItemsAsTheWindowShowsThem) {
         return static_cast<int>(descending) != 0 ? -order : order;
       },
       1));
-  EXPECT_EQ(Captions(view), (std::vector<std::string>{"gamma", "beta", "alpha"}));
+  EXPECT_EQ(Captions(view), (std::vector<std::string>{"zeta", "gamma", "epsilon", "delta", "beta", "alpha"}));
   EXPECT_TRUE(view->CustomSort([](LPARAM first, LPARAM second, LPARAM) {
     return reinterpret_cast<TListItem*>(first)->Caption().compare(reinterpret_cast<TListItem*>(second)->Caption());
   }, 0));
-  EXPECT_EQ(Captions(view), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  EXPECT_EQ(Captions(view), (std::vector<std::string>{"alpha", "beta", "delta", "epsilon", "gamma", "zeta"}));
   delete form;
 }
 
