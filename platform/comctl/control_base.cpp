@@ -79,6 +79,16 @@ void PlaceBarInParent(HWND bar, int height, bool is_bottom, bool& is_placing) {
   is_placing = false;
 }
 
+void SetScrollBar(HWND hwnd, int bar, int last, int page, int position, UINT extra_mask) {
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | extra_mask;
+  info.nMin = 0;
+  info.nMax = std::max(0, last);
+  info.nPage = static_cast<UINT>(std::max(page, 1));
+  info.nPos = position;
+  SetScrollInfo(hwnd, bar, &info, TRUE);
+}
+
 LRESULT NotifyParent(HWND control, WORD code) {
   HWND parent = GetParent(control);
   if (parent == nullptr || (GetWindowLongPtr(control, GWL_STYLE) & WS_CHILD) == 0) return 0;

@@ -66,6 +66,10 @@ inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwn
 // CCS_NORESIZE nothing. `is_placing` guards against the WM_SIZE it causes.
 void PlaceBarInParent(HWND bar, int height, bool is_bottom, bool& is_placing);
 
+// Sets scroll bar `bar` (SB_HORZ, SB_VERT) to the range 0..max(last, 0),
+// a page and a position; `extra_mask` adds SIF_DISABLENOSCROLL where asked.
+void SetScrollBar(HWND hwnd, int bar, int last, int page, int position, UINT extra_mask = 0);
+
 // Registers a global class of the standard set (once per process).
 void RegisterControlClass(const char* name, WNDPROC proc, UINT class_style, int cursor_id);
 

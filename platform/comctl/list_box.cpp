@@ -67,14 +67,8 @@ int VisibleCount(HWND hwnd, const ListBox& list) {
 
 void UpdateScrollBar(HWND hwnd, const ListBox& list) {
   if ((StyleOf(hwnd) & WS_VSCROLL) == 0) return;
-  SCROLLINFO info;
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  if ((StyleOf(hwnd) & LBS_DISABLENOSCROLL) != 0) info.fMask |= SIF_DISABLENOSCROLL;
-  info.nMin = 0;
-  info.nMax = std::max(0, Count(list) - 1);
-  info.nPage = static_cast<UINT>(VisibleCount(hwnd, list));
-  info.nPos = list.top;
-  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  SetScrollBar(hwnd, SB_VERT, Count(list) - 1, VisibleCount(hwnd, list), list.top,
+               (StyleOf(hwnd) & LBS_DISABLENOSCROLL) != 0 ? SIF_DISABLENOSCROLL : 0);
 }
 
 void SetTop(HWND hwnd, ListBox& list, int top) {

@@ -142,21 +142,8 @@ RECT LabelRect(HWND hwnd, const ListView& view, int index) {
 }
 
 void UpdateScrollBars(HWND hwnd, const ListView& view) {
-  const RECT client = ClientOf(hwnd);
-  SCROLLINFO rows;
-  rows.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  rows.nMin = 0;
-  rows.nMax = std::max(0, Count(view) - 1);
-  rows.nPage = static_cast<UINT>(VisibleRows(hwnd, view));
-  rows.nPos = view.top;
-  SetScrollInfo(hwnd, SB_VERT, &rows, TRUE);
-  SCROLLINFO pixels;
-  pixels.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  pixels.nMin = 0;
-  pixels.nMax = std::max(0, TotalWidth(view) - 1);
-  pixels.nPage = static_cast<UINT>(std::max<LONG>(client.right, 1));
-  pixels.nPos = view.scroll_x;
-  SetScrollInfo(hwnd, SB_HORZ, &pixels, TRUE);
+  SetScrollBar(hwnd, SB_VERT, Count(view) - 1, VisibleRows(hwnd, view), view.top);
+  SetScrollBar(hwnd, SB_HORZ, TotalWidth(view) - 1, static_cast<int>(ClientOf(hwnd).right), view.scroll_x);
 }
 
 void SetTop(HWND hwnd, ListView& view, int top) {

@@ -137,40 +137,35 @@ void TListItem::SetStateIndex(int index) {
   PushItem();
 }
 
-bool TListItem::Selected() const {
+bool TListItem::WindowState(UINT bit, bool kept) const {
   TCustomListView* view = ListView();
   const int index = Index();
-  if (!view->HandleAllocated() || index < 0) return is_selected_;
-  return SendMessage(view->WindowHandle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_SELECTED) != 0;
+  if (!view->HandleAllocated() || index < 0) return kept;
+  return SendMessage(view->WindowHandle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), bit) != 0;
 }
 
-bool TListItem::Focused() const {
-  TCustomListView* view = ListView();
-  const int index = Index();
-  if (!view->HandleAllocated() || index < 0) return is_focused_;
-  return SendMessage(view->WindowHandle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_FOCUSED) != 0;
-}
-
-void TListItem::SetSelected(bool is_selected) {
-  is_selected_ = is_selected;
+void TListItem::SetWindowState(UINT bit, bool is_set) {
   TCustomListView* view = ListView();
   const int index = Index();
   if (!view->HandleAllocated() || index < 0) return;
   LVITEM item;
-  item.state = is_selected ? LVIS_SELECTED : 0;
-  item.stateMask = LVIS_SELECTED;
+  item.state = is_set ? bit : 0;
+  item.stateMask = bit;
   SendMessage(view->WindowHandle(), LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+bool TListItem::Selected() const { return WindowState(LVIS_SELECTED, is_selected_); }
+
+bool TListItem::Focused() const { return WindowState(LVIS_FOCUSED, is_focused_); }
+
+void TListItem::SetSelected(bool is_selected) {
+  is_selected_ = is_selected;
+  SetWindowState(LVIS_SELECTED, is_selected);
 }
 
 void TListItem::SetFocused(bool is_focused) {
   is_focused_ = is_focused;
-  TCustomListView* view = ListView();
-  const int index = Index();
-  if (!view->HandleAllocated() || index < 0) return;
-  LVITEM item;
-  item.state = is_focused ? LVIS_FOCUSED : 0;
-  item.stateMask = LVIS_FOCUSED;
-  SendMessage(view->WindowHandle(), LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  SetWindowState(LVIS_FOCUSED, is_focused);
 }
 
 void TListItem::Delete() { owner_->Delete(Index()); }

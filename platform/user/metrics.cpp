@@ -1,7 +1,8 @@
-// Fixed metrics of the classic look, the screen's from the backend, and the
-// classic system colours with one brush each.
+// Fixed metrics of the classic look, the screen's from the backend, the
+// non-client sizes and fonts, and the classic system colours with one brush each.
 #include <array>
 
+#include "plat/font.h"
 #include "plat/gdi.h"
 #include "plat/gdi_surface.h"
 #include "plat/last_error.h"
@@ -17,6 +18,26 @@ namespace {
 // Indices GetSysColorBrush keeps one brush for; the colours are the kernel's
 // fixed table (GetSysColor).
 constexpr size_t kSysColourCount = COLOR_MENUBAR + 1;
+
+// The metrics of the classic look above, and the font the captions are
+// drawn in (the GUI stock font).
+void FillNonClientMetrics(NONCLIENTMETRICS& metrics) {
+  metrics.iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+  metrics.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+  metrics.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+  metrics.iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+  metrics.iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+  metrics.iSmCaptionWidth = GetSystemMetrics(SM_CXSMSIZE);
+  metrics.iSmCaptionHeight = GetSystemMetrics(SM_CYSMSIZE);
+  metrics.iMenuWidth = GetSystemMetrics(SM_CXMENUSIZE);
+  metrics.iMenuHeight = GetSystemMetrics(SM_CYMENUSIZE);
+  LOGFONT caption;
+  GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONT), &caption);
+  for (LOGFONT* font : {&metrics.lfCaptionFont, &metrics.lfSmCaptionFont, &metrics.lfMenuFont, &metrics.lfStatusFont,
+                        &metrics.lfMessageFont}) {
+    *font = caption;
+  }
+}
 
 }  // namespace
 
@@ -110,6 +131,12 @@ BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT win_ini) {
   (void)win_ini;
   if (action == SPI_GETWORKAREA && out != nullptr) {
     *static_cast<RECT*>(out) = user::Backend().Screen().work_area;
+    return TRUE;
+  }
+  if (action == SPI_GETNONCLIENTMETRICS && out != nullptr) {
+    auto* metrics = static_cast<NONCLIENTMETRICS*>(out);
+    if (metrics->cbSize != sizeof(NONCLIENTMETRICS)) return FailWith<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
+    FillNonClientMetrics(*metrics);
     return TRUE;
   }
   // No screen saver is known to the platform: time-out 0, not active.

@@ -177,7 +177,8 @@ constexpr UINT SPI_GETSCREENSAVETIMEOUT = 14;
 constexpr UINT SPI_GETSCREENSAVEACTIVE = 16;
 // SPI_GETSCREENSAVETIMEOUT gives 0 seconds and SPI_GETSCREENSAVEACTIVE FALSE
 // (no screen saver is known here), through an int at `value`;
-// SPI_GETWORKAREA the screen's work area (a RECT); other actions: FALSE with
+// SPI_GETWORKAREA the screen's work area (a RECT); SPI_GETNONCLIENTMETRICS
+// a NONCLIENTMETRICS ("plat/user.h"); other actions: FALSE with
 // ERROR_INVALID_PARAMETER. Defined with the window system, which has the screen.
 BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT win_ini);
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "plat/font.h"
 #include "plat/messages.h"
 #include "plat/types.h"
 
@@ -444,6 +445,27 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);
 
 // Metrics.
 int GetSystemMetrics(int index);
+// The sizes and fonts the window system draws non-client areas with
+// (SPI_GETNONCLIENTMETRICS, cbSize set to the structure's size): the
+// caption, small caption, menu, status and message fonts are all the one
+// the captions are drawn in.
+struct NONCLIENTMETRICS {
+  UINT cbSize = sizeof(NONCLIENTMETRICS);
+  int iBorderWidth = 0;
+  int iScrollWidth = 0;
+  int iScrollHeight = 0;
+  int iCaptionWidth = 0;
+  int iCaptionHeight = 0;
+  LOGFONT lfCaptionFont;
+  int iSmCaptionWidth = 0;
+  int iSmCaptionHeight = 0;
+  LOGFONT lfSmCaptionFont;
+  int iMenuWidth = 0;
+  int iMenuHeight = 0;
+  LOGFONT lfMenuFont;
+  LOGFONT lfStatusFont;
+  LOGFONT lfMessageFont;
+};
 BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT win_ini);
 
 }  // namespace plat

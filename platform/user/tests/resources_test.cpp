@@ -61,6 +61,21 @@ TEST_F(ResourcesTest, MetricsFollowTheScreenAndTheReportedDepth) {
   RECT work{};
   ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
   EXPECT_EQ(work.right, 1024);
+  // The non-client metrics: the classic sizes and the captions' own font.
+  NONCLIENTMETRICS metrics;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  EXPECT_EQ(metrics.iCaptionHeight, GetSystemMetrics(SM_CYSIZE));
+  EXPECT_EQ(metrics.iSmCaptionHeight, GetSystemMetrics(SM_CYSMSIZE));
+  EXPECT_EQ(metrics.iScrollWidth, GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(metrics.iBorderWidth, 1);
+  LOGFONT gui;
+  GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+  EXPECT_EQ(metrics.lfCaptionFont.lfFaceName, gui.lfFaceName);
+  EXPECT_EQ(metrics.lfSmCaptionFont.lfHeight, gui.lfHeight);
+  NONCLIENTMETRICS wrong;
+  wrong.cbSize = 4;
+  EXPECT_FALSE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, 0, &wrong, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   RECT frame{0, 0, 100, 100};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
   EXPECT_EQ(frame.left, -4);

@@ -162,6 +162,9 @@ class TListItem : public TPersistent {
   // Tells the window of this item's caption, images and states / texts.
   void PushItem();
   void PushSubItems();
+  // A state bit of the window's item; `kept` while there is no window.
+  bool WindowState(UINT bit, bool kept) const;
+  void SetWindowState(UINT bit, bool is_set);
 
   TListItems* owner_;
   std::string caption_;
