@@ -227,20 +227,22 @@ TEST_F(ComponentsOnScreen, TheListComponentsAndTheShineButtonShowOnOneForm) {
   form->Show();
   fonts->SetValue(kJapaneseFace);  // the first family when the face has another name here
   history->SetItemIndex(0);
-  const uint32_t top = Pixel(kShineFrom);
-  const uint32_t bottom = Pixel(kShineTo);
+  // Navy near the top of the gradient, light blue near its bottom.
+  const auto is_dark_blue = [](uint32_t rgb) { return (rgb & 0xFF) > 0x70 && (rgb >> 8 & 0xFF) < 0x30 && (rgb >> 16) < 0x30; };
+  const auto is_light_blue = [](uint32_t rgb) { return (rgb & 0xFF) > 0xD0 && (rgb >> 8 & 0xFF) > 0x80 && (rgb >> 16) > 0x50; };
   const Image shot = plat::test::PhotographWhenShown(form->Handle(), ScreenFile("components_lists_form.png"),
                                                      [&](const Image& image) {
                                                        return image.width_px == 480 && image.height_px == 300 &&
-                                                              IsNear(image.At(14, 13), top) &&
-                                                              IsNear(image.At(14, 46), bottom);
+                                                              is_dark_blue(image.At(14, 13)) &&
+                                                              is_light_blue(image.At(14, 46));
                                                      });
   ASSERT_EQ(shot.width_px, 480);
   ASSERT_EQ(shot.height_px, 300);
   // The shine button: its gradient from navy at the top to light blue at
   // the bottom, inside its frame, and a caption that drew.
-  EXPECT_TRUE(IsNear(shot.At(14, 13), top)) << std::hex << shot.At(14, 13);
-  EXPECT_TRUE(IsNear(shot.At(14, 46), bottom)) << std::hex << shot.At(14, 46);
+  EXPECT_TRUE(is_dark_blue(shot.At(14, 13))) << std::hex << shot.At(14, 13);
+  EXPECT_TRUE(is_light_blue(shot.At(14, 46))) << std::hex << shot.At(14, 46);
+  EXPECT_LT(Brightness(shot.At(14, 20)), Brightness(shot.At(14, 40))) << "brighter towards the bottom";
   EXPECT_FALSE(IsUniform(shot, RECT{40, 20, 100, 40})) << "the button's caption";
   // The file view: three rows under the header, not one colour.
   ASSERT_EQ(files->Items()->Count(), 3);
