@@ -445,16 +445,66 @@ TEST_F(SaneAcquireTest, LargeInitialNumberAndAOnePixelWidthAreHandled) {
   EXPECT_EQ(f.height, 1);
 }
 
-TEST_F(SaneAcquireTest, AJammedDeviceFailsWithDeviceError) {
-  UseSaneConfig({kColorPattern, "read-status-code \"SANE_STATUS_JAMMED\""});
-  AcquireHost host;
-  ASSERT_TRUE(host.Create());
-  SetAsTheProgram(host, SaveFolder(), true, qrvSizeDefault, "j.<ext>", -1, kSaveItems[0], 4, 0, 0, qrvRotate0);
-  UseArea(host, 20, 10);
-  EXPECT_FALSE(host.AcquireImages());
-  EXPECT_EQ(host.GetErrorCode(), qrvErrDeviceError);
-  EXPECT_EQ(host.fired, std::vector<Fired>{Acquired(1, qrvAcquireAbort)});
-  EXPECT_TRUE(SavedFiles().empty());
+// Every way a source library ends a run on a failure reaches the host with
+// the library's own reason, read inside the status-2 notification: the SANE
+// statuses of the test device's reads, a source that is not there, no
+// device at all, and a damaged photo-disc pack.
+TEST_F(SaneAcquireTest, AFailedRunReportsTheSourceLibrarysReason) {
+  const std::string pack = MakePhotoDiscPack("pcd-damaged");
+  ASSERT_FALSE(pack.empty());
+  const std::string disc = WorkPath("damaged-disc");
+  FillDisc(pack, disc, 1);
+  // Cut inside the image data of the smallest size.
+  const std::string cut = plat::test::ReadFileBytes(pack).substr(0, 0x1000);
+  plat::test::WriteFileBytes(disc + "/IMG0001.PCD", cut);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> sane_config;  // after the colour pattern
+    bool has_test_backend;
+    const char* source_name;
+    int32_t input_source;
+    int16_t error;
+    int16_t event_status;
+  };
+  const auto read_status = [](const char* status) {
+    return std::string("read-status-code \"") + status + "\"";
+  };
+  const Case cases[] = {
+      {"jammed", {read_status("SANE_STATUS_JAMMED")}, true, "test:0", qrvSrcTwain, qrvErrDeviceError,
+       qrvAcquireAbort},
+      {"no memory", {read_status("SANE_STATUS_NO_MEM")}, true, "test:0", qrvSrcTwain, qrvErrOutofMemory,
+       qrvAcquireAbort},
+      {"device busy", {read_status("SANE_STATUS_DEVICE_BUSY")}, true, "test:0", qrvSrcTwain, qrvErrDeviceBusy,
+       qrvAcquireAbort},
+      {"no documents", {read_status("SANE_STATUS_NO_DOCS")}, true, "test:0", qrvSrcTwain, qrvErrUnsetMediaData,
+       qrvAcquireAbort},
+      {"input/output error", {read_status("SANE_STATUS_IO_ERROR")}, true, "test:0", qrvSrcTwain, qrvErrDeviceError,
+       qrvAcquireAbort},
+      {"cancelled by the device", {read_status("SANE_STATUS_CANCELLED")}, true, "test:0", qrvSrcTwain,
+       qrvErrUserAbort, qrvAcquireCancel},
+      {"unknown source", {}, true, "nosuch:0", qrvSrcTwain, qrvErrDeviceNotFound, qrvAcquireAbort},
+      {"no device", {}, false, "test:0", qrvSrcTwain, qrvErrDeviceNotInstall, qrvAcquireAbort},
+      {"damaged photo-disc pack", {}, true, "", qrvSrcPhotoCD, qrvErrInvalidFileFormat, qrvAcquireAbort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> config = {kColorPattern};
+    config.insert(config.end(), c.sane_config.begin(), c.sane_config.end());
+    UseSaneConfig(config, c.has_test_backend);
+    AcquireHost host;
+    ASSERT_TRUE(host.Create());
+    SetAsTheProgram(host, SaveFolder(), false, qrvSizeDefault, "f.<ext>", -1, kSaveItems[0], 4, 0, 0, qrvRotate0);
+    UseArea(host, 20, 10);
+    host.PutString(kDispTwainSourceName, c.source_name);
+    host.PutLong(kDispInputSource, c.input_source);
+    host.PutString(kDispPcdPath, disc);
+    host.PutLong(kDispPcdDataSize, qrvPcdResBaseOver64);
+    EXPECT_FALSE(host.AcquireImages());
+    EXPECT_EQ(host.GetErrorCode(), c.error);
+    EXPECT_EQ(host.fired, std::vector<Fired>{Acquired(1, c.event_status)});
+    EXPECT_TRUE(SavedFiles().empty());
+  }
 }
 
 TEST_F(SaneAcquireTest, CancelFromAnEventStopsSavingAndReentryIsRefused) {

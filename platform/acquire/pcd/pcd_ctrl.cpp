@@ -121,7 +121,10 @@ struct CQRVNPcdCtrl::State {
     last_error = static_cast<int16_t>(error);
     return 0;
   }
+  // The reason is recorded before the notification goes out: the receiver
+  // reads it with GetLastErr from inside the notification.
   int Abort(int error) {
+    Fail(error);
     AcquireNotifyRecord record;
     record.status = error == qrvErrUserAbort ? kAcquireStatusCancelled : kAcquireStatusError;
     target.Deliver(record);

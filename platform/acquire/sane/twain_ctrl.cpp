@@ -156,6 +156,9 @@ int CQRVNTwainCtrl::State::Refresh() {
 }
 
 int CQRVNTwainCtrl::State::Abort(int error, bool is_cancelled) {
+  // The reason is recorded before the notification goes out: the receiver
+  // reads it with GetLastErr from inside the notification.
+  Fail(error);
   AcquireNotifyRecord record;
   record.status = is_cancelled ? kAcquireStatusCancelled : kAcquireStatusError;
   target.Deliver(record);
