@@ -76,18 +76,25 @@ BOOL CQRVBImgAcquireCtrl::AcquireImages() {
 
   const short source = input_source_;
   if (!OpenAcquireSession(source)) return FALSE;
+  // The run ends on every path out, an exception from a library call
+  // included: the control is idle again and the session is closed by the
+  // source that ran, whatever a handler set InputSource to meanwhile.
+  struct RunEnd {
+    CQRVBImgAcquireCtrl& control;
+    short source;
+    ~RunEnd() {
+      control.running_source_ = 0;
+      control.state_ = AcquireState::kIdle;
+      control.CloseAcquireSession(source, false);
+      control.multi_page_name_.clear();
+      control.written_names_.clear();
+    }
+  } run_end{*this, source};
   stop_ = false;
   state_ = AcquireState::kAcquiring;
   running_source_ = source;
   BOOL result = StartSourceAcquire();
   if (result && stop_) result = FALSE;
-  // The session is closed by the source that ran, whatever a handler set
-  // InputSource to meanwhile.
-  running_source_ = 0;
-  state_ = AcquireState::kIdle;
-  CloseAcquireSession(source, false);
-  multi_page_name_.clear();
-  written_names_.clear();
   return result;
 }
 

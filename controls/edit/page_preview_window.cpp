@@ -157,6 +157,9 @@ BOOL CQRVNTiffAcqWnd::OnQueryNewPalette() {
 }
 
 LRESULT CQRVNTiffAcqWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  // Taking the selected page is the window's default command: a host with no
+  // display answers the page choice with it.
+  if (message == DM_GETDEFID) return MAKELRESULT(static_cast<WORD>(kCommandTake), DC_HASDEFID);
   if (message == ThumbItemDblclkMessage()) {
     is_done_ = true;
     is_cancelled_ = false;

@@ -76,6 +76,7 @@ void UseHeadless(const HeadlessOptions& options) {
   harness->backend->ClearJournal();
   AllowSpawn(false);
   harness->backend->SetReportedDepth(options.bits_per_pixel);
+  harness->backend->SetWorkerStallLimit(options.worker_stall_ms);
   gdi::SetReportedBitsPerPixel(options.bits_per_pixel);
 }
 

@@ -275,6 +275,18 @@ TEST_F(EditTest, ThePageWindowChoosesAPageAndClosingItAborts) {
   EXPECT_EQ(ReadInfo(host), bmp);
 }
 
+// With no one to answer it (a host without a display), the page choice
+// takes its default: the preselected first page.
+TEST_F(EditTest, UnansweredThePageChoiceTakesItsDefaultPage) {
+  EditHost host;
+  ASSERT_TRUE(host.Create());
+  SetModalResponder(nullptr);
+  EXPECT_TRUE(host.LoadFile(Fixture("three.tif")));
+  EXPECT_EQ(host.GetErrorCode(), 0);
+  EXPECT_EQ(host.GetLong(kDispImageSelectedPage), 1);
+  EXPECT_EQ(host.GetLong(kDispImageWidth), 64);
+}
+
 TEST_F(EditTest, AQuitDuringThePageChoiceEndsItAndReachesTheHostsLoop) {
   EditHost host;
   ASSERT_TRUE(host.Create());

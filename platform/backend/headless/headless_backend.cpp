@@ -1,5 +1,5 @@
 // The headless backend: mirrors top-level windows as pixel copies on a
-// virtual screen and never blocks for ever (see plat/headless.h).
+// virtual screen and answers modal loops itself (see plat/headless.h).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -124,14 +124,8 @@ class Headless final : public HeadlessBackend {
         return;
       }
       if (request.is_waiting_for_worker) {
-        // Another thread will post: block on the real wake-up, bounded.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.worker_stall_ms);
-        if (!wake_.wait_until(lock, limit, [&] { return is_woken_; })) {
-          lock.unlock();
-          throw test::StallError("no wake-up from another thread within " + std::to_string(options_.worker_stall_ms) +
-                                 " ms\n" + DescribeWindowSystem());
-        }
-        is_woken_ = false;
+        // Another thread will post: block on the real wake-up.
+        WaitForWake(lock, "no wake-up from another thread");
         return;
       }
     }
@@ -142,26 +136,7 @@ class Headless final : public HeadlessBackend {
       step();
       return;
     }
-    if (request.modal != nullptr && IsWindow(request.modal)) {
-      if (++responder_rounds_ > kMaxResponderRounds) {
-        responder_rounds_ = 0;
-        throw test::StallError("a modal loop does not end under its responder\n" + DescribeWindowSystem());
-      }
-      ModalContext context(request.modal);
-      if (responder_) {
-        responder_(context);
-      } else {
-        context.PressDefault();
-      }
-      if (context.IsMenu()) {
-        Journal("menu", context.pressed_id() != 0 ? "chose " + std::to_string(context.pressed_id()) : "dismissed");
-      } else {
-        Journal("modal", context.Title() + ": " +
-                             (context.has_acted() ? "pressed " + std::to_string(context.pressed_id()) : "no action"));
-      }
-      if (!context.has_acted()) throw test::StallError("the modal responder did nothing\n" + DescribeWindowSystem());
-      return;
-    }
+    if (request.modal != nullptr && IsWindow(request.modal) && AnswerModal(request.modal)) return;
     if (request.deadline_ms != backend::WaitRequest::kNoDeadline) {
       if (options_.advance_clock_to) {
         options_.advance_clock_to(request.deadline_ms);
@@ -177,12 +152,54 @@ class Headless final : public HeadlessBackend {
     }
     // Nothing this thread could do: only another thread can still post.
     std::unique_lock<std::mutex> lock(mutex_);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.worker_stall_ms);
-    if (!wake_.wait_until(lock, limit, [&] { return is_woken_; })) {
+    WaitForWake(lock, "the GUI thread waits with nothing to wait for");
+  }
+
+  // Blocks until Wake(). Under a test's stall limit a wait past it raises a
+  // stall; a shipped run waits as long as it takes.
+  void WaitForWake(std::unique_lock<std::mutex>& lock, const std::string& what) {
+    const uint32_t limit_ms = options_.worker_stall_ms;
+    if (limit_ms == 0) {
+      wake_.wait(lock, [&] { return is_woken_; });
+    } else if (!wake_.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms),
+                                 [&] { return is_woken_; })) {
       lock.unlock();
-      throw test::StallError("the GUI thread waits with nothing to wait for\n" + DescribeWindowSystem());
+      throw test::StallError(what + " within " + std::to_string(limit_ms) + " ms\n" + DescribeWindowSystem());
     }
     is_woken_ = false;
+  }
+
+  // Acts on the modal window as a user would: the test's responder, else the
+  // window's default command. A shipped run whose modal loop the default
+  // does not end cancels it, and past that waits like any display; a test
+  // gets a stall. False when nothing was done.
+  bool AnswerModal(HWND modal) {
+    const bool is_tested = options_.worker_stall_ms != 0;
+    if (modal != answered_modal_) responder_rounds_ = 0;
+    answered_modal_ = modal;
+    if (++responder_rounds_ > kMaxResponderRounds && is_tested) {
+      responder_rounds_ = 0;
+      throw test::StallError("a modal loop does not end under its responder\n" + DescribeWindowSystem());
+    }
+    if (responder_rounds_ > 2 * kMaxResponderRounds) return false;
+    ModalContext context(modal);
+    if (responder_rounds_ > kMaxResponderRounds) {
+      context.Cancel();
+    } else if (responder_) {
+      responder_(context);
+    } else {
+      context.PressDefault();
+    }
+    if (context.IsMenu()) {
+      Journal("menu", context.pressed_id() != 0 ? "chose " + std::to_string(context.pressed_id()) : "dismissed");
+    } else {
+      Journal("modal", context.Title() + ": " +
+                           (context.has_acted() ? "pressed " + std::to_string(context.pressed_id()) : "no action"));
+    }
+    if (!context.has_acted() && is_tested) {
+      throw test::StallError("the modal responder did nothing\n" + DescribeWindowSystem());
+    }
+    return context.has_acted();
   }
 
   void Wake() override {
@@ -215,6 +232,10 @@ class Headless final : public HeadlessBackend {
     journal_.clear();
   }
   void SetReportedDepth(int bits_per_pixel) override { screen_.bits_per_pixel = bits_per_pixel; }
+  void SetWorkerStallLimit(uint32_t ms) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.worker_stall_ms = ms;
+  }
   void SetScreenSize(int width_px, int height_px) override {
     screen_.width_px = width_px;
     screen_.height_px = height_px;
@@ -312,7 +333,8 @@ class Headless final : public HeadlessBackend {
   bool is_woken_ = false;
   std::deque<IdleStep> idle_steps_;
   ModalResponder responder_;
-  int responder_rounds_ = 0;
+  HWND answered_modal_ = nullptr;
+  int responder_rounds_ = 0;  // answers given to answered_modal_ since the last idle step
   mutable std::mutex journal_mutex_;
   std::vector<JournalEntry> journal_;
   HeadlessClipboard clipboard_{*this};

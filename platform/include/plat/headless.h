@@ -1,9 +1,11 @@
-// The headless display backend: a virtual screen, injected input, a journal
-// of what a user would have seen or heard, and waits that never hang. When
-// the GUI thread would block with nothing to wait for, the backend runs the
-// next idle step or the modal responder, else advances the virtual clock to
-// the next deadline, else raises plat::test::StallError with a dump of the
-// windows and the queue.
+// The headless display backend: a virtual screen, injected input, and a
+// journal of what a user would have seen or heard. When the GUI thread would
+// block, the backend runs the next idle step or answers a modal loop (the
+// responder, else the window's default command), else advances the virtual
+// clock to the next deadline, else waits for another thread. Only a test
+// turns on the stall limit (through the harness): a wait past it raises
+// plat::test::StallError with a dump of the windows and the queue. A shipped
+// run has no limit: a slow scanner is waited for as long as it takes.
 #ifndef PLAT_HEADLESS_H_
 #define PLAT_HEADLESS_H_
 
@@ -69,8 +71,9 @@ struct Options {
   // Moves the process clock to `target_ms` (a virtual clock); without it the
   // backend waits for deadlines in real time.
   std::function<void(uint64_t target_ms)> advance_clock_to;
-  // How long a loop waiting for a worker thread may wait (real time).
-  uint32_t worker_stall_ms = 10000;
+  // How long the GUI thread may wait for another thread (real time) before
+  // a test's stall is raised; 0, a shipped run: no limit and no stall.
+  uint32_t worker_stall_ms = 0;
 };
 
 // 32-bit 0x00RRGGBB pixels, top-down.
@@ -89,6 +92,8 @@ class HeadlessBackend : public backend::Backend {
   virtual std::vector<JournalEntry> GetJournal() const = 0;
   virtual void ClearJournal() = 0;
   virtual void SetReportedDepth(int bits_per_pixel) = 0;
+  // The stall limit from now on (Options::worker_stall_ms; 0: none).
+  virtual void SetWorkerStallLimit(uint32_t ms) = 0;
   // The screen's size from now on (windows already made keep theirs).
   virtual void SetScreenSize(int width_px, int height_px) = 0;
   // What was last presented of a top-level window, and the composed screen.

@@ -28,11 +28,14 @@ struct HeadlessOptions {
   int width_px = 1024;
   int height_px = 768;
   int bits_per_pixel = 32;
+  // The stall limit of the GUI thread's waits for another thread; 0 waits
+  // as a shipped run does, without limit.
   uint32_t worker_stall_ms = 10000;
 };
 
 // Installs the headless backend and a virtual process clock (once per
-// process); later calls clear the responder, idle script and journal.
+// process); later calls clear the responder, idle script and journal and set
+// the stall limit again.
 void UseHeadless(const HeadlessOptions& options = {});
 VirtualClock& GuiClock();
 headless::HeadlessBackend& Headless();
