@@ -5,6 +5,7 @@
 // and GetMemHandle return belongs to the host.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -100,11 +101,16 @@ std::string CQRVBImgAcquireCtrl::WriteImageFile(HGLOBAL image, const std::string
   if (prepared == 0) return {};
   std::string target = name;
   const bool is_reserved = !IsMultiPageTiff(save_params_);
-  if (is_reserved) {
+  // A later page's number may make its name too long to write.
+  if (const short shape_error = CheckOutputNameShape(save_folder_, name); shape_error != 0) {
+    target.clear();
+    *error = shape_error;
+  } else if (is_reserved) {
     // Never over a file this run did not write: the name is taken
     // exclusively first, and the library replaces only that placeholder.
+    errno = 0;
     target = ReserveOutputName(name, written_names_, GetFormatExtension(save_params_.MediaFormat), page);
-    if (target.empty()) *error = qrvErrFileIOError;
+    if (target.empty()) *error = MapWriteFailureToError(kLibraryFileOpenFailure, errno);
   }
   const bool ok = !target.empty() && SaveImageFile(prepared, target, error);
   if (!ok && is_reserved && !target.empty()) ::unlink(target.c_str());
@@ -199,6 +205,7 @@ bool CQRVBImgAcquireCtrl::SaveImageFile(HGLOBAL image, const std::string& name, 
   const auto count = static_cast<int32_t>(options.size());
   int32_t status = 0;
   int32_t result = 0;
+  errno = 0;  // a full disk is told by the errno the failed write leaves
   if (IsMultiPageTiff(save_params_)) {
     result = CmiGenerateAndWriteAndControl(&image, 1, name.c_str(), kCmiFormatTiff, kCmiPageAppend, 0,
                                            options.data(), count, &status);
@@ -207,7 +214,7 @@ bool CQRVBImgAcquireCtrl::SaveImageFile(HGLOBAL image, const std::string& name, 
                                  count, &status);
   }
   if (result == 0) return true;
-  *error = MapAcquireStatusToError(status != 0 ? status : result);
+  *error = MapWriteFailureToError(status != 0 ? status : result, errno);
   return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "acquire_ctrl.h"
 #include "control_id_map.h"
+#include "output_name.h"
 #include "plat/file_system.h"
 #include "plat/oleaut/color.h"
 #include "plat/user.h"
@@ -58,6 +59,16 @@ BOOL CQRVBImgAcquireCtrl::AcquireImages() {
     return FALSE;
   }
   if (!PrepareSaveFolder()) return FALSE;
+  // Nothing is scanned that cannot be saved: a pattern whose names would
+  // leave the save folder, be too long or lie in a missing subfolder is
+  // refused before the first page is fed.
+  if (auto_save_) {
+    const short error = CheckFileNamePattern(file_name_format_, save_folder_, media_format_, initial_number_);
+    if (error != 0) {
+      SetError(error);
+      return FALSE;
+    }
+  }
   multi_page_name_.clear();
   written_names_.clear();
 

@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string_view>
 
 #include "plat/acquire/acquire_constants.h"
+#include "plat/file_system.h"
 #include "save_rules.h"
 
 namespace mirrask {
@@ -102,6 +105,13 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The longest name a component may have in `folder` ("" is the working
+// folder): what the file system says, 255 bytes when it says nothing.
+size_t NameMaxIn(const std::string& folder) {
+  const long name_max = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return name_max > 0 ? static_cast<size_t>(name_max) : size_t{NAME_MAX};
+}
+
 }  // namespace
 
 std::string ExpandFileNamePattern(const std::string& pattern, const std::string& folder, const char* ext,
@@ -128,6 +138,35 @@ std::string ExpandFileNamePattern(const std::string& pattern, const std::string&
     i = close + 1;
   }
   return out;
+}
+
+short CheckOutputNameShape(const std::string& folder, const std::string& name) {
+  // The part the pattern made: the folder was chosen and checked by the host.
+  const std::string_view made = std::string_view(name).substr(std::min(folder.size(), name.size()));
+  if (made.empty() || made.front() == '/' || made.back() == '/') return plat::qrvErrInvalidParam;
+  if (name.size() >= PATH_MAX) return plat::qrvErrInvalidParam;
+  const size_t name_max = NameMaxIn(folder);
+  for (size_t start = 0; start <= made.size();) {
+    const size_t slash = std::min(made.find('/', start), made.size());
+    const std::string_view component = made.substr(start, slash - start);
+    if (component == ".." || component.size() > name_max) return plat::qrvErrInvalidParam;
+    start = slash + 1;
+  }
+  return 0;
+}
+
+short CheckFileNamePattern(const std::string& pattern, const std::string& folder, short media_format,
+                           int32_t initial_number) {
+  const std::string name = MakeOutputFileName(pattern, folder, media_format, 1, initial_number);
+  if (const short error = CheckOutputNameShape(folder, name); error != 0) return error;
+  // A subfolder of the pattern must exist and take files: probed as the save
+  // folder is, with a file made exclusively and removed at once.
+  const std::string subfolder = FolderOf(name);
+  if (subfolder.size() <= folder.size()) return 0;
+  std::string probe;
+  if (plat::GetTempFileName(subfolder.c_str(), "~Qrv", 0, probe) == 0) return plat::qrvErrPathNotFound;
+  ::unlink(probe.c_str());
+  return 0;
 }
 
 bool NameExists(const std::string& path) {
@@ -178,6 +217,7 @@ std::string ReserveOutputName(const std::string& wanted, const std::set<std::str
       return false;
     }
     *error = CreateExclusive(path);
+    errno = *error;  // what the caller reads of a name that could not be taken
     return *error == 0;
   };
   int error = 0;
@@ -186,6 +226,7 @@ std::string ReserveOutputName(const std::string& wanted, const std::set<std::str
   for (int k = 2; k <= kMaxVariant; ++k) {
     const std::string path = Variant(wanted, k);
     if (try_name(path, &error)) return path;
+    if (error == ENAMETOOLONG) break;  // a name of the longest length has no variants: a unique name follows
     if (error != EEXIST) return {};
   }
   plat::SYSTEMTIME now;

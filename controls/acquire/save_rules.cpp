@@ -3,6 +3,7 @@
 #include "save_rules.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "plat/acquire/acquire_constants.h"
 
@@ -180,8 +181,13 @@ std::vector<IpiAttributePair> SaveOptions(const ImageSaveParams& params) {
 
 short MapAcquireStatusToError(int32_t status) {
   if (status == kCmiStatusSystemFailure) return qrvErrOutofMemory;
-  if (status == 25) return qrvErrFileIOError;  // the library's "File Open Failure"
+  if (status == kLibraryFileOpenFailure) return qrvErrFileIOError;
   return qrvErrSystemError;
+}
+
+short MapWriteFailureToError(int32_t status, int error_number) {
+  if (error_number == ENOSPC || error_number == EDQUOT) return qrvErrDiskFull;
+  return MapAcquireStatusToError(status);
 }
 
 }  // namespace mirrask

@@ -61,8 +61,14 @@ int32_t LibraryFormat(short format);
 int32_t LibraryCompression(short compression);
 // The option list of writing or exporting a page in `params`' format.
 std::vector<IpiAttributePair> SaveOptions(const ImageSaveParams& params);
+// The library's status "File Open Failure".
+constexpr int32_t kLibraryFileOpenFailure = 25;
 // -1 gives 9000, 25 gives 2120, anything else 9900.
 short MapAcquireStatusToError(int32_t status);
+// A failed write of a file: 2130 when the file system was full (ENOSPC or
+// EDQUOT in `error_number`, the errno the failure left), else as
+// MapAcquireStatusToError.
+short MapWriteFailureToError(int32_t status, int error_number);
 
 }  // namespace mirrask
 

@@ -23,10 +23,8 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string BaseNameOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// A hidden temporary beside the target: 10 bytes.
+constexpr char kTempNamePattern[] = ".ipiXXXXXX";
 
 // The mode the replacement gets: the existing target's, else what a plain
 // create would give under the process's umask.
@@ -62,7 +60,9 @@ OpenStatus AtomicFile::Create(const std::string& target, AtomicFile& out) {
     errno = ENOENT;
     return OpenStatus::kNotFound;
   }
-  std::string pattern = FolderOf(target) + "/." + BaseNameOf(target) + ".ipiXXXXXX";
+  // A short name of fixed length, whatever the target's: every name the
+  // folder takes can be written, the longest included.
+  std::string pattern = FolderOf(target) + "/" + kTempNamePattern;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);

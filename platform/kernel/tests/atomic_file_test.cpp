@@ -55,6 +55,29 @@ TEST(AtomicFileTest, EveryFailureKeepsTheEarlierFileAndLeavesNoTemporary) {
   }
 }
 
+// The temporary name does not grow with the target's: every name the file
+// system takes can be written, up to its 255 bytes; a longer one fails
+// without leaving a temporary.
+TEST(AtomicFileTest, EveryNameTheFolderTakesCanBeWritten) {
+  ScopedTempDir dir;
+  std::string japanese;
+  while (japanese.size() + 3 <= 255) japanese += "\xE9\xA0\x81";  // U+9801, three bytes
+  for (const std::string& name : {std::string("a"), std::string(244, 'p'), std::string(245, 'p'),
+                                  std::string(255, 'p'), japanese}) {
+    SCOPED_TRACE(name.size());
+    plat::AtomicFile file;
+    ASSERT_EQ(plat::AtomicFile::Create(dir.File(name), file), plat::OpenStatus::kOk);
+    const std::string temp = file.temp_path().substr(file.temp_path().rfind('/') + 1);
+    EXPECT_EQ(temp.size(), 10u);
+    EXPECT_EQ(temp.rfind(".ipi", 0), 0u);
+    ASSERT_TRUE(file.file().WriteAt(0, "page", 4));
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(ReadFileText(dir.File(name)), "page");
+  }
+  EXPECT_FALSE(WriteAndCommit(dir.File(std::string(256, 'q')), "page"));
+  EXPECT_EQ(dir.List().size(), 5u);
+}
+
 TEST(AtomicFileTest, AMissingFolderIsNotFound) {
   ScopedTempDir dir;
   plat::AtomicFile file;

@@ -1,0 +1,141 @@
+// Where the auto-acquire control may write: names its pattern makes are
+// checked before the first page is fed (they never leave the save folder,
+// never exceed what the file system takes, never lie in a missing
+// subfolder), and a full disk is told as such and keeps the pages saved
+// before it. Pages come from photo-disc packs written by ImageMagick.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "acquire_host.h"
+#include "plat/fault_injection.h"
+
+namespace mirrask::test {
+namespace {
+
+using namespace plat;
+namespace fs = std::filesystem;
+
+class SavePathTest : public AcquireTest {
+ protected:
+  static void SetUpTestSuite() {
+    pack_ = MakePhotoDiscPack("pcd-save-path");
+    ASSERT_FALSE(pack_.empty());
+  }
+  void TearDown() override {
+    plat::testing::ResetFaults();
+    AcquireTest::TearDown();
+  }
+  // A disc of `count` packs read at the smallest size into `folder` under
+  // `pattern`, one BMP file a page.
+  void UseDisc(AcquireHost& host, int count, const std::string& folder, const std::string& pattern) {
+    const std::string disc = WorkPath("disc");
+    FillDisc(pack_, disc, count);
+    host.PutLong(kDispInputSource, qrvSrcPhotoCD);
+    host.PutString(kDispPcdPath, disc);
+    host.PutLong(kDispPcdDataSize, qrvPcdResBaseOver64);
+    host.PutString(kDispSaveDataPath, folder);
+    host.PutString(kDispFileNameFormat, pattern);
+  }
+  static std::string pack_;
+};
+std::string SavePathTest::pack_;
+
+// A name of `bytes` bytes in all, ".bmp" included.
+std::string NameOfLength(size_t bytes) { return std::string(bytes - 4, 'n') + ".bmp"; }
+
+TEST_F(SavePathTest, PatternsAreCheckedBeforeTheFirstPageIsFed) {
+  const std::string japanese_folder = SaveFolder() + "/\xE5\x8F\x96\xE3\x82\x8A\xE8\xBE\xBC\xE3\x81\xBF";  // 取り込み
+  const std::string japanese_name = "\xE3\x82\xB9\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3";                  // スキャン
+  fs::create_directories(japanese_folder);
+  fs::create_directories(SaveFolder() + "/sub");
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string pattern;
+    int16_t error;     // 0: the page is saved as `saved`
+    std::string saved;  // relative to `folder`
+  };
+  const Case cases[] = {
+      {"parent folder", SaveFolder(), "../escape<number>.<ext>", qrvErrInvalidParam, ""},
+      {"parent folder inside", SaveFolder(), "sub/../../escape.<ext>", qrvErrInvalidParam, ""},
+      {"absolute", SaveFolder(), "/tmp/absolute<number>.<ext>", qrvErrInvalidParam, ""},
+      {"absolute without a folder", "", "/tmp/absolute.<ext>", qrvErrInvalidParam, ""},
+      {"only a folder", SaveFolder(), "sub/", qrvErrInvalidParam, ""},
+      {"missing subfolder", SaveFolder(), "none/page.<ext>", qrvErrPathNotFound, ""},
+      {"subfolder", SaveFolder(), "sub/page<number:2>.<ext>", 0, "sub/page01.bmp"},
+      {"244 bytes", SaveFolder(), NameOfLength(244), 0, NameOfLength(244)},
+      {"245 bytes", SaveFolder(), NameOfLength(245), 0, NameOfLength(245)},
+      {"255 bytes", SaveFolder(), NameOfLength(255), 0, NameOfLength(255)},
+      {"256 bytes", SaveFolder(), NameOfLength(256), qrvErrInvalidParam, ""},
+      {"Japanese folder and name", japanese_folder, japanese_name + "<number:3>.<ext>", 0,
+       japanese_name + "001.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcquireHost host;
+    ASSERT_TRUE(host.Create());
+    UseDisc(host, 1, c.folder, c.pattern);
+    EXPECT_EQ(host.AcquireImages(), c.error == 0);
+    EXPECT_EQ(host.GetErrorCode(), c.error);
+    if (c.error != 0) {
+      EXPECT_TRUE(host.fired.empty()) << "no page is fed";
+      continue;
+    }
+    const std::string path = c.folder + "/" + c.saved;
+    EXPECT_EQ(host.fired, (std::vector<Fired>{Acquired(1), Saved(1, path)}));
+    EXPECT_EQ(plat::test::CommandOutput("identify-im6.q16 -format '%wx%h' '" + path + "' 2>/dev/null"), "96x64");
+    fs::remove(path);
+  }
+  // Nothing was written anywhere but the save folder's own files and folders.
+  EXPECT_FALSE(fs::exists(WorkPath("escape1.bmp")));
+  EXPECT_FALSE(fs::exists(WorkPath("escape.bmp")));
+  EXPECT_FALSE(fs::exists("/tmp/absolute1.bmp"));
+  EXPECT_FALSE(fs::exists("/tmp/absolute.bmp"));
+  EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"sub", "\xE5\x8F\x96\xE3\x82\x8A\xE8\xBE\xBC\xE3\x81\xBF"}));
+}
+
+// The disk fills while page 3 is written: 2130, pages 1 and 2 as they were
+// saved, and no temporary file left, one file a page and one multi-page file.
+TEST_F(SavePathTest, AFullDiskEndsTheRunWithDiskFullAndKeepsTheEarlierPages) {
+  struct Case {
+    const char* name;
+    bool is_multi_page;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"a file a page", false, {"page01.bmp", "page02.bmp"}},
+      {"multi-page TIFF", true, {"page01.tif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(SaveFolder());
+    fs::create_directories(SaveFolder());
+    AcquireHost host;
+    ASSERT_TRUE(host.Create());
+    UseDisc(host, 3, SaveFolder(), "page<number:2>.<ext>");
+    if (c.is_multi_page) {
+      host.PutLong(kDispMediaFormat, qrvFileTIFF);
+      host.PutBool(kDispMultiPage, true);
+    }
+    host.on_acquire = [](const Fired& fired) {
+      if (fired.data_no == 3) plat::testing::FailNthWrite(1);  // the next write meets a full disk
+    };
+    EXPECT_FALSE(host.AcquireImages());
+    plat::testing::ResetFaults();
+    EXPECT_EQ(host.GetErrorCode(), qrvErrDiskFull);
+    ASSERT_EQ(host.fired.size(), 6u);
+    EXPECT_EQ(host.fired[5], Saved(3, "", false));
+    EXPECT_EQ(SavedFiles(), c.kept);
+    for (const std::string& name : c.kept) {
+      const std::string pages =
+          plat::test::CommandOutput("identify-im6.q16 -format '%wx%h\\n' '" + SaveFolder() + "/" + name + "'");
+      EXPECT_EQ(pages, c.is_multi_page ? "96x64\n96x64\n" : "96x64\n") << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mirrask::test
