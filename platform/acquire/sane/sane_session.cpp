@@ -1,7 +1,8 @@
 // Scanning with SANE: options found by name and set within their
-// constraints, pages read frame by frame into checked buffers, and each page
-// turned into a packed bitmap. Nothing the device reports is trusted: short or
-// inconsistent frames are device errors, never short pages.
+// constraints, and pages whose size is checked before the first byte is read,
+// read frame by frame into the packed bitmap delivered. Nothing the device
+// reports is trusted: short or inconsistent frames are device errors, never
+// short pages.
 #include "acquire/sane/sane_session.h"
 
 #include <sane/saneopts.h>
@@ -11,18 +12,19 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "acquire/common/packed_page.h"
+#include "acquire/sane/sane_frame_reader.h"
 #include "plat/acquire/acquire_constants.h"
 
 namespace plat::acquire {
 
 namespace {
 
-constexpr uint64_t kMaxSidePx = uint64_t{1} << 24;
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
-constexpr uint64_t kMaxFrameBytes = uint64_t{1} << 30;
-constexpr size_t kReadChunkBytes = 64 * 1024;
+// A hand-scanner page starts with room for about this much and doubles it.
+constexpr size_t kFirstGrowingPageBytes = size_t{1} << 20;
+constexpr int kFirstGrowingPageRows = 16;
 // How long a started page's backend threads get to reach a safe point.
 constexpr std::chrono::milliseconds kSettleBeforeCancel{5000};
 
@@ -31,17 +33,10 @@ constexpr char kModeGray[] = "Gray";
 constexpr char kModeColor[] = "Color";
 constexpr char kSourceFlatbed[] = "Flatbed";
 
-// What a SANE status means for a run.
-int ErrorOfStatus(SANE_Status status) {
-  switch (status) {
-    case SANE_STATUS_GOOD: return qrvSuccess;
-    case SANE_STATUS_DEVICE_BUSY: return qrvErrDeviceBusy;
-    case SANE_STATUS_NO_MEM: return qrvErrOutofMemory;
-    case SANE_STATUS_INVAL: return qrvErrInvalidParam;
-    case SANE_STATUS_NO_DOCS: return qrvErrUnsetMediaData;
-    case SANE_STATUS_CANCELLED: return qrvErrUserAbort;
-    default: return qrvErrDeviceError;  // JAMMED, COVER_OPEN, IO_ERROR, ACCESS_DENIED, UNSUPPORTED, ...
-  }
+// Rows a hand-scanner page has room for at first.
+int GrowingPageRows(int width_px, PageKind kind) {
+  const size_t row_bytes = PackedRowBytes(width_px, kind);
+  return static_cast<int>(std::max<size_t>(kFirstGrowingPageRows, kFirstGrowingPageBytes / row_bytes));
 }
 
 std::string Text(SANE_String_Const text) { return text != nullptr ? text : ""; }
@@ -90,23 +85,7 @@ bool IsUsable(const SANE_Option_Descriptor& option) {
   return SANE_OPTION_IS_ACTIVE(option.cap) && SANE_OPTION_IS_SETTABLE(option.cap);
 }
 
-uint8_t Sample8(const uint8_t* row, size_t index, int depth) {
-  if (depth == 8) return row[index];
-  if (depth == 16) {
-    uint16_t value;  // host byte order, as SANE delivers 16-bit samples
-    std::memcpy(&value, row + index * 2, sizeof(value));
-    return static_cast<uint8_t>(value >> 8);
-  }
-  return (row[index / 8] & (0x80 >> (index % 8))) != 0 ? 255 : 0;  // 1-bit colour: a set bit is full intensity
-}
-
 }  // namespace
-
-struct SaneSession::Frame {
-  SANE_Parameters parameters{};
-  std::vector<uint8_t> bytes;
-  int lines = 0;  // known after the read
-};
 
 int ListSaneDevices(const SaneApi& api, std::vector<SaneDevice>& out) {
   out.clear();
@@ -144,14 +123,17 @@ int ResolveSaneDevice(const std::vector<SaneDevice>& devices, const std::string&
   return qrvSuccess;
 }
 
-SaneSession::~SaneSession() { Close(); }
+SaneSession::~SaneSession() {
+  Close();
+  if (spare_page_ != 0) GlobalFree(spare_page_);
+}
 
 int SaneSession::Open(const std::string& device) {
   Close();
   SANE_Handle handle = nullptr;
   const SANE_Status status = api_.open(device.c_str(), &handle);
   if (status != SANE_STATUS_GOOD || handle == nullptr) {
-    return status == SANE_STATUS_INVAL ? qrvErrDeviceNotFound : ErrorOfStatus(status);
+    return status == SANE_STATUS_INVAL ? qrvErrDeviceNotFound : ErrorOfSaneStatus(status);
   }
   handle_ = handle;
   cancel_handle_.store(handle);
@@ -353,69 +335,35 @@ int SaneSession::Configure(const ScanRequest& request) {
   return SetArea(request);
 }
 
-int SaneSession::ReadFrame(Frame& frame) {
-  const SANE_Parameters& p = frame.parameters;
-  const bool is_known_height = p.lines >= 0;
-  const uint64_t row_bytes = static_cast<uint64_t>(p.bytes_per_line);
-  const uint64_t limit = is_known_height ? row_bytes * static_cast<uint64_t>(p.lines) : kMaxFrameBytes;
-  if (limit > kMaxFrameBytes) return qrvErrOutofMemory;
-  frame.bytes.clear();
-  if (is_known_height) frame.bytes.reserve(static_cast<size_t>(limit));
-  std::vector<uint8_t> chunk(kReadChunkBytes);
-  for (;;) {
-    SANE_Int length = 0;
-    const SANE_Status status = api_.read(handle_, chunk.data(), static_cast<SANE_Int>(chunk.size()), &length);
-    if (status == SANE_STATUS_EOF) break;
-    if (status != SANE_STATUS_GOOD) return ErrorOfStatus(status);
-    if (length < 0 || static_cast<size_t>(length) > chunk.size()) return qrvErrDeviceError;
-    if (frame.bytes.size() + static_cast<uint64_t>(length) > limit) {
-      // More than the device announced is a device fault; more than the limits is too large a page.
-      return is_known_height ? qrvErrDeviceError : qrvErrOutofMemory;
-    }
-    frame.bytes.insert(frame.bytes.end(), chunk.begin(), chunk.begin() + length);
-  }
-  const uint64_t got = frame.bytes.size();
-  if (is_known_height) {
-    if (got != limit) return qrvErrDeviceError;  // a short frame is never delivered as a page
-    frame.lines = p.lines;
-  } else {
-    if (got == 0 || got % row_bytes != 0) return qrvErrDeviceError;
-    frame.lines = static_cast<int>(std::min<uint64_t>(got / row_bytes, kMaxSidePx + 1));
-  }
-  if (frame.lines <= 0 || static_cast<uint64_t>(frame.lines) > kMaxSidePx ||
-      static_cast<uint64_t>(frame.lines) * static_cast<uint64_t>(p.pixels_per_line) > kMaxPixels) {
-    return frame.lines <= 0 ? qrvErrDeviceError : qrvErrOutofMemory;
-  }
-  return qrvSuccess;
-}
-
 ScannedPage SaneSession::ScanPage(bool is_first_page) {
   ScannedPage page;
-  std::vector<Frame> frames;
-  for (;;) {
+  PackedPage out;
+  FrameLayout first;
+  int height = 0;
+  bool planes_seen[3] = {false, false, false};
+  for (int frame_index = 0;; ++frame_index) {
     if (!has_started_) backend_threads_.NoteExisting();
     const SANE_Status start = api_.start(handle_);
     if (start == SANE_STATUS_GOOD) has_started_ = true;
     if (start != SANE_STATUS_GOOD) {
-      if (start == SANE_STATUS_NO_DOCS && frames.empty() && !is_first_page) {
+      if (start == SANE_STATUS_NO_DOCS && frame_index == 0 && !is_first_page) {
         page.is_end = true;  // the feeder ran out: the normal end
         return page;
       }
-      page.error = frames.empty() ? ErrorOfStatus(start) : qrvErrDeviceError;
+      page.error = frame_index == 0 ? ErrorOfSaneStatus(start) : qrvErrDeviceError;
       page.is_cancelled = start == SANE_STATUS_CANCELLED;
       return page;
     }
-    Frame frame;
-    const SANE_Status parameters = api_.get_parameters(handle_, &frame.parameters);
+    SANE_Parameters p{};
+    const SANE_Status parameters = api_.get_parameters(handle_, &p);
     if (parameters != SANE_STATUS_GOOD) {
-      page.error = ErrorOfStatus(parameters);
+      page.error = ErrorOfSaneStatus(parameters);
       page.is_cancelled = parameters == SANE_STATUS_CANCELLED;
       return page;
     }
-    const SANE_Parameters& p = frame.parameters;
     const bool is_plane = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
     const bool is_known_format = p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB || is_plane;
-    const uint64_t samples = static_cast<uint64_t>(p.pixels_per_line) * (p.format == SANE_FRAME_RGB ? 3 : 1);
+    const uint64_t samples = static_cast<uint64_t>(std::max(p.pixels_per_line, 0)) * (p.format == SANE_FRAME_RGB ? 3 : 1);
     const uint64_t needed_row_bytes = (samples * static_cast<uint64_t>(std::max(p.depth, 0)) + 7) / 8;
     if (!is_known_format || (p.depth != 1 && p.depth != 8 && p.depth != 16) || p.pixels_per_line <= 0 ||
         p.bytes_per_line <= 0 || static_cast<uint64_t>(p.bytes_per_line) < needed_row_bytes || p.lines == 0 ||
@@ -423,104 +371,76 @@ ScannedPage SaneSession::ScanPage(bool is_first_page) {
       page.error = qrvErrDeviceError;
       return page;
     }
-    if (static_cast<uint64_t>(p.pixels_per_line) > kMaxSidePx || (p.lines > 0 && static_cast<uint64_t>(p.lines) > kMaxSidePx)) {
-      page.error = qrvErrOutofMemory;
-      return page;
-    }
-    if (!frames.empty()) {
-      const SANE_Parameters& first = frames.front().parameters;
-      if (!is_plane || first.pixels_per_line != p.pixels_per_line || first.depth != p.depth ||
-          first.bytes_per_line != p.bytes_per_line) {
+    FrameLayout layout = LayoutOfFrame(p, is_bilevel_by_threshold_);
+    int expected_rows = p.lines > 0 ? p.lines : 0;
+    if (frame_index == 0) {
+      first = layout;
+      // The page's size is checked against the limits before a byte is
+      // read: a page that cannot be delivered is refused at once. The block
+      // of the page delivered last is used again when it has the size.
+      const HGLOBAL spare = std::exchange(spare_page_, 0);
+      const int create_error =
+          p.lines > 0 ? out.Create(p.pixels_per_line, p.lines, layout.kind, dpi_x_, dpi_y_, RowStart::kUnwritten,
+                                   spare)
+                      : out.CreateGrowing(p.pixels_per_line, GrowingPageRows(p.pixels_per_line, layout.kind),
+                                          layout.kind, dpi_x_, dpi_y_);
+      if (spare != 0 && p.lines <= 0) GlobalFree(spare);
+      if (create_error != qrvSuccess) {
+        page.error = create_error;
+        return page;
+      }
+    } else {
+      const SANE_Parameters& q = first.parameters;
+      if (!is_plane || first.plane < 0 || q.pixels_per_line != p.pixels_per_line || q.depth != p.depth ||
+          q.bytes_per_line != p.bytes_per_line || (p.lines > 0 && p.lines != height)) {
         page.error = qrvErrDeviceError;  // the frames of one page differ
         return page;
       }
+      layout.kind = first.kind;
+      expected_rows = height;
     }
-    const int read_error = ReadFrame(frame);
+    if (layout.plane >= 0) {
+      if (planes_seen[layout.plane]) {
+        page.error = qrvErrDeviceError;
+        return page;
+      }
+      planes_seen[layout.plane] = true;
+    }
+    int rows = 0;
+    const int read_error = frame_reader_.Read(handle_, layout, out, expected_rows, &rows);
     if (read_error != qrvSuccess) {
-      if (read_error == qrvErrUnsetMediaData && frames.empty() && !is_first_page) {
+      if (read_error == qrvErrUnsetMediaData && frame_index == 0 && !is_first_page) {
         page.is_end = true;
+        spare_page_ = out.Release();  // unused: the next run's first page may take it
         return page;
       }
       page.error = read_error;
       page.is_cancelled = read_error == qrvErrUserAbort;
       return page;
     }
-    const bool is_last = p.last_frame != SANE_FALSE;
-    frames.push_back(std::move(frame));
-    if (is_last) break;
-    if (!is_plane || frames.size() >= 3) {
+    if (frame_index == 0) height = rows;
+    if (p.last_frame != SANE_FALSE) break;
+    if (!is_plane || frame_index >= 2) {
       page.error = qrvErrDeviceError;
       return page;
     }
   }
-  page.error = Convert(frames, page);
-  return page;
-}
-
-int SaneSession::Convert(const std::vector<Frame>& frames, ScannedPage& page) {
-  const SANE_Parameters& p = frames.front().parameters;
-  const int width = p.pixels_per_line;
-  const int height = frames.front().lines;
-  const int depth = p.depth;
-  const uint8_t* planes[3] = {nullptr, nullptr, nullptr};  // red, green, blue
-  PageKind kind = PageKind::kRgb24;
-  if (p.format == SANE_FRAME_GRAY) {
-    if (frames.size() != 1) return qrvErrDeviceError;
-    kind = depth == 1 || is_bilevel_by_threshold_ ? PageKind::kBilevel : PageKind::kGray8;
-  } else if (p.format != SANE_FRAME_RGB) {
-    if (frames.size() != 3) return qrvErrDeviceError;
-    for (const Frame& frame : frames) {
-      const int plane = frame.parameters.format - SANE_FRAME_RED;
-      if (planes[plane] != nullptr || frame.lines != height) return qrvErrDeviceError;
-      planes[plane] = frame.bytes.data();
-    }
-  } else if (frames.size() != 1) {
-    return qrvErrDeviceError;
+  if (first.plane >= 0 && !(planes_seen[0] && planes_seen[1] && planes_seen[2])) {
+    page.error = qrvErrDeviceError;
+    return page;
   }
-  PackedPage out;
-  const int create_error = out.Create(width, height, kind, dpi_x_, dpi_y_);
-  if (create_error != qrvSuccess) return create_error;
-  const size_t source_row_bytes = static_cast<size_t>(p.bytes_per_line);
-  for (int y = 0; y < height; ++y) {
-    uint8_t* dst = out.TopRow(y);
-    const size_t offset = source_row_bytes * static_cast<size_t>(y);
-    const uint8_t* src = frames.front().bytes.data() + offset;
-    if (kind == PageKind::kBilevel && depth == 1) {
-      // SANE's 1 is black, the palette's index 1 is white; bits past the width stay 0.
-      const size_t whole = static_cast<size_t>(width) / 8;
-      for (size_t i = 0; i < whole; ++i) dst[i] = static_cast<uint8_t>(~src[i]);
-      if (width % 8 != 0) dst[whole] = static_cast<uint8_t>(~src[whole] & (0xFF00 >> (width % 8)));
-    } else if (kind == PageKind::kBilevel) {
-      for (int x = 0; x < width; ++x) {
-        if (Sample8(src, static_cast<size_t>(x), depth) >= 128) dst[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      }
-    } else if (kind == PageKind::kGray8) {
-      if (depth == 8) {
-        std::memcpy(dst, src, static_cast<size_t>(width));
-      } else {
-        for (int x = 0; x < width; ++x) dst[x] = Sample8(src, static_cast<size_t>(x), depth);
-      }
-    } else if (p.format == SANE_FRAME_RGB) {
-      for (int x = 0; x < width; ++x) {
-        const size_t i = static_cast<size_t>(x) * 3;
-        dst[i] = Sample8(src, i + 2, depth);
-        dst[i + 1] = Sample8(src, i + 1, depth);
-        dst[i + 2] = Sample8(src, i, depth);
-      }
-    } else {
-      for (int x = 0; x < width; ++x) {
-        const size_t i = static_cast<size_t>(x) * 3;
-        dst[i] = Sample8(planes[2] + offset, static_cast<size_t>(x), depth);
-        dst[i + 1] = Sample8(planes[1] + offset, static_cast<size_t>(x), depth);
-        dst[i + 2] = Sample8(planes[0] + offset, static_cast<size_t>(x), depth);
-      }
-    }
-  }
-  page.depth_code = DepthCode(kind);
+  page.error = out.Finish(height);
+  if (page.error != qrvSuccess) return page;
+  page.depth_code = DepthCode(first.kind);
   page.dpi_x = static_cast<int16_t>(dpi_x_);
   page.dpi_y = static_cast<int16_t>(dpi_y_);
   page.image = out.Release();
-  return qrvSuccess;
+  return page;
+}
+
+void SaneSession::GiveBack(HGLOBAL page) {
+  if (spare_page_ != 0) GlobalFree(spare_page_);
+  spare_page_ = page;
 }
 
 }  // namespace plat::acquire

@@ -1,6 +1,6 @@
-// One acquisition on one SANE device: options, the page loop and the
-// conversion of each page into a packed bitmap. Every method runs on the
-// SANE thread, except CancelFromAnotherThread.
+// One acquisition on one SANE device: options and the page loop, each page
+// read into the packed bitmap that is delivered. Every method runs on the
+// SANE thread, except CancelFromAnotherThread and GiveBack (between pages).
 #ifndef PLATFORM_ACQUIRE_SANE_SANE_SESSION_H_
 #define PLATFORM_ACQUIRE_SANE_SANE_SESSION_H_
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "acquire/sane/backend_threads.h"
+#include "acquire/sane/sane_frame_reader.h"
 #include "acquire/sane/sane_api.h"
 #include "plat/global_memory.h"
 
@@ -61,14 +62,17 @@ class SaneSession {
 
   [[nodiscard]] int Open(const std::string& device);
   [[nodiscard]] int Configure(const ScanRequest& request);
+  // The next page, read straight into the packed bitmap delivered.
   ScannedPage ScanPage(bool is_first_page);
+  // Hands a delivered page's block back once its notification has returned:
+  // the next page takes it when it has the same size.
+  void GiveBack(HGLOBAL page);
   // sane_cancel and sane_close; safe to call twice.
   void Close();
   // The one call SANE allows from another thread while a read runs.
   void CancelFromAnotherThread();
 
  private:
-  struct Frame;
   int FindOption(const char* name, const SANE_Option_Descriptor** out) const;
   bool SetString(const char* name, const std::string& value);
   bool SetNumber(const char* name, double value);
@@ -77,14 +81,14 @@ class SaneSession {
   bool AllowsWord(const char* name, int value) const;
   int ChooseMode(int color_code);
   int SetArea(const ScanRequest& request);
-  int ReadFrame(Frame& frame);
-  int Convert(const std::vector<Frame>& frames, ScannedPage& page);
 
   const SaneApi& api_;
   SANE_Handle handle_ = nullptr;
   std::atomic<SANE_Handle> cancel_handle_{nullptr};
   bool has_started_ = false;  // a page was started since the last cancel
   BackendThreads backend_threads_;
+  FrameReader frame_reader_{api_};
+  HGLOBAL spare_page_ = 0;  // the block of the page delivered last
   bool is_bilevel_by_threshold_ = false;
   int dpi_x_ = 0;
   int dpi_y_ = 0;

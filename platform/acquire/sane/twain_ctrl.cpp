@@ -220,7 +220,7 @@ int CQRVNTwainCtrl::State::Run(const ScanRequest& request, int count) {
     record.value2 = page.dpi_x;
     record.value3 = page.dpi_y;
     target.Deliver(record);
-    GlobalFree(page.image);
+    scan.GiveBack(page.image);  // the receiver kept nothing of it: the next page may reuse the block
     ++delivered;
     if (is_cancel_requested || !request.use_feeder || (count > 0 && delivered >= count)) break;
   }

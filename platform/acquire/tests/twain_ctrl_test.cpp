@@ -235,29 +235,75 @@ TEST_F(TwainCtrlTest, ListsTheTestDevicesAndScansTheFirstForAnEmptyName) {
   none.CloseDSM();
 }
 
+// Every page of a feeder run (each read into the block of the page before)
+// equals scanimage's page.
 TEST_F(TwainCtrlTest, FeederDeliversUntilEmptyOrCountAndFlatbedOnePage) {
-  Configure({});
   struct Case {
     const char* name;
+    std::vector<std::string> config;
     int feeder;
     int count;
+    int color_depth;
+    const char* scanimage_options;
     size_t pages;
   };
-  const Case cases[] = {{"feeder, all", 1, 0, 10}, {"feeder, 3", 1, 3, 3}, {"flatbed, 5", 0, 5, 1}};
+  const Case cases[] = {
+      {"feeder, all", {kColorPattern}, 1, 0, 12, "--mode Color --depth 8", 10},
+      {"feeder, 3 at 1 bit", {kColorPattern}, 1, 3, 1, "--mode Gray --depth 1", 3},
+      {"feeder, hand-scanner", {kColorPattern, "hand-scanner true"}, 1, 3, 9, "--mode Gray --depth 8", 3},
+      {"feeder, three-pass", {kColorPattern, "three-pass true"}, 1, 3, 12, "--mode Color --depth 8", 3},
+      {"flatbed, 5", {kColorPattern}, 0, 5, 12, "--mode Color --depth 8", 1},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Configure(c.config);
+    const Picture expected =
+        Oracle(std::string(c.scanimage_options) + " --resolution 25 -l 0 -t 0 -x 100 -y 148");
+    ASSERT_GT(expected.width, 0);
     Collector collector;
     CQRVNTwainCtrl ctrl;
     Route(ctrl, collector, kAcquireNotifyByMessage);
     ASSERT_NE(ctrl.OpenDSM(nullptr), 0);
-    EXPECT_NE(ctrl.AcquireImage(c.count, nullptr, nullptr, 0, qrvSizePortPostcard, c.feeder, 25, 12), 0);
+    EXPECT_NE(ctrl.AcquireImage(c.count, nullptr, nullptr, 0, qrvSizePortPostcard, c.feeder, 25, c.color_depth), 0);
     EXPECT_EQ(ctrl.GetLastErr(), 0);
     ctrl.CloseDSM();
     EXPECT_EQ(collector.deliveries.size(), c.pages);
-    for (const Delivery& page : collector.deliveries) EXPECT_EQ(page.record.status, kAcquireStatusImage);
+    for (const Delivery& page : collector.deliveries) {
+      EXPECT_EQ(page.record.status, kAcquireStatusImage);
+      EXPECT_TRUE(page.picture == expected);
+    }
     plat::test::Pump();
     EXPECT_EQ(collector.deliveries.size(), c.pages) << "a notification after AcquireImage returned";
   }
+}
+
+// A page beyond the library's limits (A3 at 1200 dpi in colour: 14031 by
+// 19843 pixels, more than 2^28) is refused from its parameters: not a byte
+// of it is read.
+TEST_F(TwainCtrlTest, APageBeyondTheLimitsIsRefusedBeforeItIsRead) {
+  Configure({kColorPattern, "resolution_max 1200.0"});
+  ::setenv("PLAT_SANE_LIBRARY", SANE_SHIM_PATH, 1);
+  void* shim = dlopen(SANE_SHIM_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(shim, nullptr) << dlerror();
+  auto clear = reinterpret_cast<void (*)()>(dlsym(shim, "SaneShimClear"));
+  auto log = reinterpret_cast<const char* (*)()>(dlsym(shim, "SaneShimLog"));
+  ASSERT_TRUE(clear != nullptr && log != nullptr);
+  clear();
+  {
+    Collector collector;
+    CQRVNTwainCtrl ctrl;
+    Route(ctrl, collector, kAcquireNotifyByCallback);
+    ASSERT_NE(ctrl.OpenDSM(nullptr), 0);
+    EXPECT_EQ(ctrl.AcquireImage(1, nullptr, nullptr, 0, qrvSizePortA3, 0, 1200, qrvColorRGB), 0);
+    EXPECT_EQ(ctrl.GetLastErr(), qrvErrOutofMemory);
+    ctrl.CloseDSM();
+    ASSERT_EQ(collector.deliveries.size(), 1u);
+    EXPECT_EQ(collector.deliveries[0].record.status, kAcquireStatusError);
+  }
+  const std::string calls = log();
+  dlclose(shim);
+  EXPECT_NE(calls.find("sane_get_parameters"), std::string::npos);
+  EXPECT_EQ(calls.find("sane_read"), std::string::npos);
 }
 
 TEST_F(TwainCtrlTest, DeviceStatusesOfTheFirstPageBecomeNotificationsAndErrors) {

@@ -1,0 +1,196 @@
+// Frames into rows; see sane_frame_reader.h. The parameters were checked by
+// the session before the first byte: bytes_per_line holds at least the
+// line's samples, the depth is 1, 8 or 16, the page has room for the rows.
+#include "acquire/sane/sane_frame_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+#include "plat/acquire/acquire_constants.h"
+
+namespace plat::acquire {
+
+namespace {
+
+// How a line becomes its row.
+enum class RowForm {
+  kAsRead,        // 8-bit grey: the line is the row
+  kSwapRedBlue,   // 8-bit colour: red and blue change places in the row
+  kInvertBits,    // 1-bit grey: SANE's 1 is black, the palette's index 1 white
+  kThroughLine,   // anything else: converted from the one-line buffer
+};
+
+RowForm FormOf(const FrameLayout& layout) {
+  const SANE_Parameters& p = layout.parameters;
+  if (layout.plane >= 0 || layout.is_thresholded) return RowForm::kThroughLine;
+  if (p.format == SANE_FRAME_GRAY && p.depth == 8) return RowForm::kAsRead;
+  if (p.format == SANE_FRAME_GRAY && p.depth == 1) return RowForm::kInvertBits;
+  if (p.format == SANE_FRAME_RGB && p.depth == 8) return RowForm::kSwapRedBlue;
+  return RowForm::kThroughLine;
+}
+
+// The bytes of a row that hold pixels; the rest up to the row's end is padding.
+size_t PixelBytes(PageKind kind, size_t width_px) {
+  switch (kind) {
+    case PageKind::kBilevel: return (width_px + 7) / 8;
+    case PageKind::kGray8: return width_px;
+    case PageKind::kRgb24: return width_px * 3;
+  }
+  return width_px * 3;
+}
+
+uint8_t Sample8(const uint8_t* line, size_t index, int depth) {
+  if (depth == 8) return line[index];
+  if (depth == 16) {
+    uint16_t value;  // host byte order, as SANE delivers 16-bit samples
+    std::memcpy(&value, line + index * 2, sizeof(value));
+    return static_cast<uint8_t>(value >> 8);
+  }
+  return (line[index / 8] & (0x80 >> (index % 8))) != 0 ? 255 : 0;  // 1-bit colour: a set bit is full intensity
+}
+
+// A line read into its own row, made the row's form in place.
+void FinishRowInPlace(RowForm form, size_t width_px, uint8_t* row) {
+  if (form == RowForm::kSwapRedBlue) {
+    for (size_t x = 0; x < width_px; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
+  } else if (form == RowForm::kInvertBits) {
+    const size_t whole = width_px / 8;
+    for (size_t i = 0; i < whole; ++i) row[i] = static_cast<uint8_t>(~row[i]);
+    // Bits past the width stay 0.
+    if (width_px % 8 != 0) row[whole] = static_cast<uint8_t>(~row[whole] & (0xFF00 >> (width_px % 8)));
+  }
+}
+
+// A line from the one-line buffer into its row (a three-pass plane into its
+// channel only).
+void ConvertLine(const FrameLayout& layout, const uint8_t* line, uint8_t* row) {
+  const size_t width_px = static_cast<size_t>(layout.parameters.pixels_per_line);
+  const int depth = layout.parameters.depth;
+  if (layout.plane >= 0) {
+    const size_t channel = static_cast<size_t>(2 - layout.plane);  // blue green red
+    for (size_t x = 0; x < width_px; ++x) row[x * 3 + channel] = Sample8(line, x, depth);
+    return;
+  }
+  switch (layout.kind) {
+    case PageKind::kBilevel:
+      std::memset(row, 0, PixelBytes(PageKind::kBilevel, width_px));
+      for (size_t x = 0; x < width_px; ++x) {
+        if (Sample8(line, x, depth) >= 128) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+      return;
+    case PageKind::kGray8:
+      for (size_t x = 0; x < width_px; ++x) row[x] = Sample8(line, x, depth);
+      return;
+    case PageKind::kRgb24:
+      for (size_t x = 0; x < width_px; ++x) {
+        row[x * 3] = Sample8(line, x * 3 + 2, depth);
+        row[x * 3 + 1] = Sample8(line, x * 3 + 1, depth);
+        row[x * 3 + 2] = Sample8(line, x * 3, depth);
+      }
+      return;
+  }
+}
+
+}  // namespace
+
+int ErrorOfSaneStatus(SANE_Status status) {
+  switch (status) {
+    case SANE_STATUS_GOOD: return qrvSuccess;
+    case SANE_STATUS_DEVICE_BUSY: return qrvErrDeviceBusy;
+    case SANE_STATUS_NO_MEM: return qrvErrOutofMemory;
+    case SANE_STATUS_INVAL: return qrvErrInvalidParam;
+    case SANE_STATUS_NO_DOCS: return qrvErrUnsetMediaData;
+    case SANE_STATUS_CANCELLED: return qrvErrUserAbort;
+    default: return qrvErrDeviceError;  // JAMMED, COVER_OPEN, IO_ERROR, ACCESS_DENIED, UNSUPPORTED, ...
+  }
+}
+
+FrameLayout LayoutOfFrame(const SANE_Parameters& parameters, bool is_bilevel_by_threshold) {
+  FrameLayout layout;
+  layout.parameters = parameters;
+  if (parameters.format == SANE_FRAME_GRAY) {
+    layout.kind = parameters.depth == 1 || is_bilevel_by_threshold ? PageKind::kBilevel : PageKind::kGray8;
+    layout.is_thresholded = layout.kind == PageKind::kBilevel && parameters.depth != 1;
+  } else if (parameters.format != SANE_FRAME_RGB) {
+    layout.plane = parameters.format - SANE_FRAME_RED;
+  }
+  return layout;
+}
+
+int FrameReader::Read(SANE_Handle handle, const FrameLayout& layout, PackedPage& page, int expected_rows,
+                      int* rows) {
+  handle_ = handle;
+  const size_t line_bytes = static_cast<size_t>(layout.parameters.bytes_per_line);
+  const size_t width_px = static_cast<size_t>(layout.parameters.pixels_per_line);
+  const RowForm form = FormOf(layout);
+  const size_t row_bytes = page.row_bytes();
+  const size_t pixel_bytes = PixelBytes(layout.kind, width_px);
+  // What of a line goes into its row; the rest (device padding, or all of a
+  // line that is converted) goes to the line buffer.
+  const size_t into_row = form == RowForm::kThroughLine ? 0 : std::min(line_bytes, row_bytes);
+  line_.resize(line_bytes - into_row);
+  int done = 0;
+  while (expected_rows == 0 || done < expected_rows) {
+    if (done == page.height_px()) {
+      // Only a growing page (a hand scanner) reaches its room.
+      const int grow_error = page.is_growing() ? page.Grow(done + 1) : qrvErrDeviceError;
+      if (grow_error != qrvSuccess) return grow_error;
+    }
+    uint8_t* row = page.TopRow(done);
+    bool at_end = false;
+    const int error = ReadBytes(row, into_row, line_.data(), line_.size(), &at_end);
+    if (error != qrvSuccess) return error;
+    if (at_end) {
+      // A short frame is never delivered as a page.
+      if (expected_rows > 0 || done == 0) return qrvErrDeviceError;
+      *rows = done;
+      return qrvSuccess;
+    }
+    if (form == RowForm::kThroughLine) {
+      ConvertLine(layout, line_.data(), row);
+    } else {
+      FinishRowInPlace(form, width_px, row);
+    }
+    std::memset(row + pixel_bytes, 0, row_bytes - pixel_bytes);
+    ++done;
+  }
+  *rows = done;
+  return ReadEnd();
+}
+
+int FrameReader::ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, size_t second_count, bool* at_end) {
+  const size_t total = first_count + second_count;
+  size_t done = 0;
+  while (done < total) {
+    const bool is_first = done < first_count;
+    uint8_t* to = is_first ? first + done : second + (done - first_count);
+    const size_t room = is_first ? first_count - done : total - done;
+    const auto asked = static_cast<SANE_Int>(std::min<size_t>(room, INT_MAX));
+    SANE_Int length = 0;
+    const SANE_Status status = api_.read(handle_, to, asked, &length);
+    if (status == SANE_STATUS_EOF) {
+      if (done != 0) return qrvErrDeviceError;  // the frame ended inside a line
+      *at_end = true;
+      return qrvSuccess;
+    }
+    if (status != SANE_STATUS_GOOD) return ErrorOfSaneStatus(status);
+    if (length < 0 || length > asked) return qrvErrDeviceError;
+    done += static_cast<size_t>(length);
+  }
+  return qrvSuccess;
+}
+
+int FrameReader::ReadEnd() {
+  uint8_t probe[64];
+  for (;;) {
+    SANE_Int length = 0;
+    const SANE_Status status = api_.read(handle_, probe, sizeof probe, &length);
+    if (status == SANE_STATUS_EOF) return qrvSuccess;
+    if (status != SANE_STATUS_GOOD) return ErrorOfSaneStatus(status);
+    if (length != 0) return qrvErrDeviceError;  // more than the device announced
+  }
+}
+
+}  // namespace plat::acquire

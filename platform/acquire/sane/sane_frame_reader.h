@@ -1,0 +1,61 @@
+// Reading a started SANE frame straight into the rows of the packed bitmap
+// that is delivered: each line goes into its row (bottom-up, padded), is
+// turned there into the page's form (8-bit grey as it is, colour to blue
+// green red, 1-bit grey inverted), or passes a one-line buffer where the
+// form differs (16-bit samples, grey made 1-bit, three-pass planes, which are
+// interleaved into their rows). A frame is never buffered whole, and a frame
+// that ends early or runs past what the device announced is a device error.
+#ifndef PLATFORM_ACQUIRE_SANE_SANE_FRAME_READER_H_
+#define PLATFORM_ACQUIRE_SANE_SANE_FRAME_READER_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "acquire/common/packed_page.h"
+#include "acquire/sane/sane_api.h"
+
+namespace plat::acquire {
+
+// What a SANE status means for a run: 0, or an ErrorConstants value
+// (NO_DOCS 1101, NO_MEM 9000, DEVICE_BUSY 8010, CANCELLED 1110, INVAL 1001,
+// every other failure 8000).
+int ErrorOfSaneStatus(SANE_Status status);
+
+// How one frame's lines become rows of the page.
+struct FrameLayout {
+  SANE_Parameters parameters{};
+  PageKind kind = PageKind::kRgb24;  // of the page
+  int plane = -1;                    // 0 red, 1 green, 2 blue of a three-pass page; -1 every sample
+  bool is_thresholded = false;       // grey samples made 1-bit (threshold 128)
+};
+
+// The page a frame starts: its kind and, for a three-pass frame, its plane.
+FrameLayout LayoutOfFrame(const SANE_Parameters& parameters, bool is_bilevel_by_threshold);
+
+class FrameReader {
+ public:
+  explicit FrameReader(const SaneApi& api) : api_(api) {}
+
+  // Reads the frame's lines into `page`'s rows from the top. `expected_rows`
+  // above 0: exactly that many, then the end of the frame; 0 (a hand
+  // scanner): lines until the end, the growing page made room for as they
+  // come (9000 past the limits). `rows` is set to the lines read. 0, or the
+  // error: the SANE status's, 8000 for a short or overlong frame.
+  [[nodiscard]] int Read(SANE_Handle handle, const FrameLayout& layout, PackedPage& page, int expected_rows,
+                         int* rows);
+
+ private:
+  // Fills `first` then `second` with the frame's next bytes. `at_end` is set
+  // when the frame ended before the first of them (only then).
+  int ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, size_t second_count, bool* at_end);
+  // The frame must end now.
+  int ReadEnd();
+
+  const SaneApi& api_;
+  SANE_Handle handle_ = nullptr;  // while a frame is read
+  std::vector<uint8_t> line_;     // the part of a line that does not go into its row; kept for the next frames
+};
+
+}  // namespace plat::acquire
+
+#endif  // PLATFORM_ACQUIRE_SANE_SANE_FRAME_READER_H_
