@@ -1,5 +1,8 @@
 // TIFF page control: appends, inserts, replaces or deletes pages of a TIFF
-// file. The file is rebuilt as a whole. Its pages are read as stored: plain
+// file. An append goes in place, behind the end of the file (tiff_append.h),
+// so that a batch of pages writes each page once. Insert, replace and delete
+// (and an append to a file whose chain is not plain) rebuild the file as a
+// whole. Its pages are read as stored: plain
 // pages and coded pages of one strip keep their bytes (LZW included, which
 // the library cannot code), coded pages of several strips are decoded and
 // coded again with their own compression into one strip. New pages are made
@@ -11,6 +14,7 @@
 
 #include "Pelrith.h"
 #include "api/frame/call_frame.h"
+#include "api/page_control/tiff_append.h"
 #include "api/write/write_steps.h"
 #include "core/codes.h"
 #include "core/objects/attributes.h"
@@ -27,6 +31,7 @@
 #include "interchange/identify/image_count.h"
 #include "interchange/tiff/tiff_tags.h"
 #include "plat/files.h"
+#include "plat/temp_file.h"
 
 namespace {
 
@@ -35,6 +40,8 @@ namespace {
 // files beyond.
 constexpr uint64_t kMemoryBudgetBytes = 5242880;
 constexpr intptr_t kByteBoundaryOn = 256;
+// The new pages of one append, as a TIFF file: at most what the format holds.
+constexpr uint64_t kMaxFragmentBytes = 0xFFFFFFFFu;
 
 bool IsPageControl(int32_t control) {
   return control == kCmiPageAppend || control == kCmiPageInsert || control == kCmiPageReplace ||
@@ -250,6 +257,47 @@ int CopyExistingFile(const char* file_name, std::vector<uint8_t>* copy) {
   return kCmiStatusSystemFailure;
 }
 
+// Appends the bitmaps to the TIFF `file` in place: the new pages, prepared as
+// for any write, are written as a TIFF file of their own (in the file's byte
+// order) to a temporary file and moved behind the end of `file`.
+int32_t AppendInPlace(CmiCall& call, plat::File& file, const TiffChain& chain, const HGLOBAL* images, int32_t count,
+                      const CmiWriteSettings& settings) {
+  IpiObject* new_pages = BuildPages(call, images, count, settings);
+  if (new_pages == nullptr) return call.Close();
+  IpiSystem* sys = call.sys();
+  const int32_t compression = CmiInternalCompression(settings.compression);
+  if (compression != kCompressionNone && !IpiHasEncoder(compression)) {
+    call.Fail(kIpiNonPermissibleOption);
+    return call.Close();
+  }
+  std::vector<IpiObject*> added;
+  if (!call.Ok(PrepareNewPages(sys, new_pages, settings, &added))) return call.Close();
+  IpiObject* list = call.CreateObject(nullptr, &kCompositeIdArrayClass, nullptr,
+                                      {{"entries", static_cast<intptr_t>(added.size())}});
+  if (list == nullptr) return call.Close();
+  const intptr_t byte_order = chain.byte_order == ByteOrder::kBigEndian ? kOrderMsbFirst : kOrderLsbFirst;
+  for (size_t i = 0; i < added.size(); ++i) {
+    if (!call.Ok(IpiSetAttribute(sys, added[i], "byteOrder", byte_order)) ||
+        !call.Ok(IpiPutCompositeElement(sys, added[i], list, static_cast<int64_t>(i)))) {
+      return call.Close();
+    }
+  }
+  plat::TempFile temp;
+  if (!plat::TempFile::Create(temp)) {
+    call.Fail(kCmiStatusSystemFailure);
+    return call.Close();
+  }
+  if (!call.Ok(IpiWriteImageFile(sys, list, temp.path().c_str(), kFormatTiff, nullptr, 0))) return call.Close();
+  std::vector<uint8_t> fragment;
+  if (plat::ReadWholeFile(temp.path(), kMaxFragmentBytes, fragment) != plat::ReadStatus::kOk) {
+    call.Fail(kCmiStatusSystemFailure);
+    return call.Close();
+  }
+  temp.Remove();
+  (void)call.Ok(AppendTiffPages(file, chain, std::move(fragment)));
+  return call.Close();
+}
+
 int32_t ControlPages(const HGLOBAL* images, int32_t count, const char* fileName, int32_t format, int32_t control,
                      int32_t page, CmiOptionList pairs, int32_t n, int32_t* status) {
   CmiCall call(status, pairs, n);
@@ -263,6 +311,17 @@ int32_t ControlPages(const HGLOBAL* images, int32_t count, const char* fileName,
     if (const int rc = ReadWriteSettings(pairs, n, format, &settings); rc != 0) {
       call.Fail(rc);
       return call.status();
+    }
+  }
+
+  // Pages are appended in place to a file whose directories form a plain
+  // chain; any other file takes the rewrite, which tells what is wrong with it.
+  if (control == kCmiPageAppend) {
+    plat::File file;
+    TiffChain chain;
+    if (plat::File::Open(fileName, plat::FileMode::kReadWriteExisting, file) == plat::OpenStatus::kOk &&
+        ReadTiffChain(file, &chain)) {
+      return AppendInPlace(call, file, chain, images, count, settings);
     }
   }
 

@@ -128,6 +128,27 @@ class PageControl : public ::testing::Test {
     return colours;
   }
 
+  // The colour of each page as the library reads it back, each page solid.
+  std::vector<Rgb> OurColours(const std::string& path) {
+    std::vector<Rgb> colours;
+    int32_t status = 0;
+    const int32_t pages = CmiInquireImageNumber(path.c_str(), kCmiFormatTiff, nullptr, 0, &status);
+    for (int32_t page = 0; page < pages; ++page) {
+      HGLOBAL image = 0;
+      if (CmiReadAndParse(path.c_str(), &image, 1, kCmiFormatTiff, page, nullptr, 0, &status) != 1) {
+        ADD_FAILURE() << "page " << page << " not read: " << status;
+        return colours;
+      }
+      ScopedHandle owned(image);
+      const api_testing::DibImage dib = api_testing::ReadDib(image);
+      for (int32_t y = 0; y < dib.height; ++y) {
+        for (int32_t x = 0; x < dib.width; ++x) EXPECT_EQ(dib.Colour(x, y), dib.Colour(0, 0));
+      }
+      colours.push_back(dib.Colour(0, 0));
+    }
+    return colours;
+  }
+
   ScopedTempDir dir_;
   std::string old_tmpdir_;
   bool had_tmpdir_ = false;
@@ -286,6 +307,7 @@ TEST_F(PageControl, PagesOfOtherWritersSurviveAnAppend) {
       {"g3 2d, strips of 4 rows", 1, "-c g3:2d -r 4", "CCITT Group 3"},
       {"g3 1d, lsb first, strips", 1, "-c g3:1d -f lsb2msb -r 5", "CCITT Group 3", "FillOrder: lsb-to-msb"},
       {"lzw with predictor, one strip", 8, "-c lzw:2 -r 10000", "LZW", "Predictor: horizontal"},
+      {"lzw, strips of 3 rows", 8, "-c lzw -r 3", "LZW"},
       {"packbits, strips of 2 rows", 8, "-c packbits -r 2", "PackBits"},
       {"none, strips of 2 rows", 24, "-c none -r 2", "None"},
   };
@@ -322,6 +344,92 @@ TEST_F(PageControl, PagesOfOtherWritersSurviveAnAppend) {
     if (c.kept_tag != nullptr) {
       EXPECT_NE(FirstDirectory(info_before).find(c.kept_tag), std::string::npos) << info_before;
       EXPECT_NE(first_page_after.find(c.kept_tag), std::string::npos) << info_after;
+    }
+  }
+}
+
+// An append writes the new page behind the end of the file and changes
+// nothing before it but the last directory's link (and, in a file of
+// numbered pages, each page's total): cut anywhere after the old end, the
+// file reads as the earlier one; whole, as the new one.
+TEST_F(PageControl, AppendGoesInPlaceAndTheFileIsValidAtEveryStep) {
+  struct Case {
+    const char* name;
+    std::vector<IpiAttributePair> options;
+    const char* tiffcp;  // the file rewritten by tiffcp first (another writer's form), or null
+    size_t changed_bytes;
+    const char* page_numbers;  // as tiffinfo prints the new last page's, or null
+  };
+  const Case cases[] = {
+      {"pages", {}, nullptr, 4, nullptr},
+      {"numbered pages", {{"newSubfileType", 36}}, nullptr, 4 + 3 * 2, "Page Number: 3-4"},
+      {"big-endian file of another writer", {}, "-B", 4, nullptr},
+  };
+  ScopedHandle yellow(Solid(kYellow));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File("pages.tif");
+    ScopedHandle r(Solid(kRed)), g(Solid(kGreen)), b(Solid(kBlue));
+    const HGLOBAL images[] = {r.get(), g.get(), b.get()};
+    int32_t status = 1;
+    ASSERT_EQ(CmiGenerateAndWrite(images, 3, path.c_str(), kCmiFormatTiff, c.options.data(),
+                                  static_cast<int32_t>(c.options.size()), &status), 0);
+    if (c.tiffcp != nullptr) {
+      Tool(std::string("tiffcp ") + c.tiffcp + " '" + path + "' '" + dir_.File("other.tif") + "' && mv '" +
+           dir_.File("other.tif") + "' '" + path + "'");
+    }
+    const std::vector<uint8_t> before = ReadFileBytes(path);
+    ASSERT_EQ(Control({yellow.get()}, 1, path, kCmiPageAppend, 0, c.options), 0);
+    const std::vector<uint8_t> after = ReadFileBytes(path);
+    ASSERT_GT(after.size(), before.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i] ? 1 : 0;
+    EXPECT_LE(changed, c.changed_bytes);
+    EXPECT_GT(changed, 0u);
+    const std::vector<Rgb> all = {kRed, kGreen, kBlue, kYellow};
+    EXPECT_EQ(PageCount(path), 4);
+    EXPECT_EQ(PageColours(path), all);
+    EXPECT_EQ(OurColours(path), all);
+    if (c.page_numbers != nullptr) {
+      EXPECT_NE(Tool("tiffinfo '" + path + "' 2>/dev/null").find(c.page_numbers), std::string::npos);
+    }
+    // The state before the link: the earlier file with the new page's bytes behind it.
+    const std::string cut = dir_.File("cut.tif");
+    std::vector<uint8_t> unlinked = before;
+    unlinked.insert(unlinked.end(), after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end());
+    WriteFileBytes(cut, unlinked);
+    EXPECT_EQ(PageCount(cut), 3);
+    EXPECT_EQ(OurColours(cut), (std::vector<Rgb>{kRed, kGreen, kBlue}));
+    std::filesystem::remove(cut);
+  }
+}
+
+// A write or flush of an append that fails, at whichever step, leaves the
+// earlier file byte for byte and no temporary; one that is never reached
+// leaves the new file. Both are read by libtiff's tools and by the library.
+TEST_F(PageControl, AFaultAtAnyWriteOrFlushOfAnAppendKeepsTheEarlierFile) {
+  ScopedHandle yellow(Solid(kYellow));
+  for (const bool is_flush : {false, true}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << (is_flush ? "flush " : "write ") << n);
+      const std::string path = ThreePages();
+      const std::vector<uint8_t> before = ReadFileBytes(path);
+      (is_flush ? plat::testing::FailNthFlush : plat::testing::FailNthWrite)(n);
+      const int32_t status = Control({yellow.get()}, 1, path, kCmiPageAppend, 0);
+      plat::testing::ResetFaults();
+      EXPECT_EQ(dir_.List(), (std::vector<std::string>{"pages.tif", "tmp"}));
+      EXPECT_TRUE(std::filesystem::is_empty(dir_.File("tmp")));
+      if (status == 0) {
+        EXPECT_EQ(PageCount(path), 4);
+        EXPECT_EQ(OurColours(path), (std::vector<Rgb>{kRed, kGreen, kBlue, kYellow}));
+        EXPECT_GT(n, 1) << "the fault was never met";
+        break;
+      }
+      EXPECT_EQ(status, kCmiStatusSystemFailure);
+      EXPECT_EQ(ReadFileBytes(path), before);
+      EXPECT_EQ(PageCount(path), 3);
+      EXPECT_EQ(OurColours(path), (std::vector<Rgb>{kRed, kGreen, kBlue}));
+      ASSERT_LT(n, 50) << "an append of one page never makes this many steps";
     }
   }
 }
@@ -364,7 +472,7 @@ TEST_F(PageControl, FailuresKeepTheFile) {
       {"newSubfileType outside its table", Fault::kNone, kCmiPageAppend, 0, {{"newSubfileType", 35}}, false,
        kCmiStatusBadArgument},
       {"damaged bitmap", Fault::kNone, kCmiPageAppend, 0, {}, true, kCmiStatusBadArgument},
-      {"existing lzw page in strips", Fault::kLzwStrips, kCmiPageAppend, 0, {}, false, 12},
+      {"existing lzw page in strips, insert", Fault::kLzwStrips, kCmiPageInsert, 1, {}, false, 12},
       {"file of no pages", Fault::kZeroPages, kCmiPageAppend, 0, {}, false, 22},
       {"file of no pages, delete", Fault::kZeroPages, kCmiPageDelete, 0, {}, false, 22},
       {"not a tiff file", Fault::kNotTiff, kCmiPageAppend, 0, {}, false, 0},

@@ -1,4 +1,4 @@
-// Test-only switches of the kernel: make the Nth write, the flush or the
+// Test-only switches of the kernel: make the Nth write, a flush or the
 // rename of an atomic replacement fail, so tests can show that a failed write
 // keeps the earlier file without filling a disk; and make the next
 // global-memory allocation fail, as an exhausted heap would. They live in the test
@@ -12,6 +12,8 @@ namespace plat::testing {
 void FailNthWrite(int n);
 // Every flush fails with EIO while on.
 void FailFlush(bool on);
+// The Nth flush from now (1 = the next) fails with EIO; 0 switches it off.
+void FailNthFlush(int n);
 // Every rename of an atomic replacement fails with EIO while on.
 void FailRename(bool on);
 // The next GlobalAlloc (of any module in the process) returns 0 with ENOMEM;
