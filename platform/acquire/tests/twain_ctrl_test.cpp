@@ -21,6 +21,33 @@ namespace {
 
 constexpr char kColorPattern[] = "test-picture \"Color pattern\"";
 
+// The SANE library that records every call it passes on: the source library
+// is pointed at it, and its log starts empty.
+class SaneCallLog {
+ public:
+  SaneCallLog() {
+    ::setenv("PLAT_SANE_LIBRARY", SANE_SHIM_PATH, 1);
+    handle_ = dlopen(SANE_SHIM_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) return;
+    clear_ = reinterpret_cast<void (*)()>(dlsym(handle_, "SaneShimClear"));
+    log_ = reinterpret_cast<const char* (*)()>(dlsym(handle_, "SaneShimLog"));
+    if (clear_ != nullptr) clear_();
+  }
+  ~SaneCallLog() {
+    if (handle_ != nullptr) dlclose(handle_);
+  }
+  SaneCallLog(const SaneCallLog&) = delete;
+  SaneCallLog& operator=(const SaneCallLog&) = delete;
+
+  bool Loaded() const { return clear_ != nullptr && log_ != nullptr; }
+  std::string Text() const { return log_(); }
+
+ private:
+  void* handle_ = nullptr;
+  void (*clear_)() = nullptr;
+  const char* (*log_)() = nullptr;
+};
+
 class TwainCtrlTest : public plat::test::GuiTest {
  protected:
   void SetUp() override {
@@ -282,13 +309,8 @@ TEST_F(TwainCtrlTest, FeederDeliversUntilEmptyOrCountAndFlatbedOnePage) {
 // of it is read.
 TEST_F(TwainCtrlTest, APageBeyondTheLimitsIsRefusedBeforeItIsRead) {
   Configure({kColorPattern, "resolution_max 1200.0"});
-  ::setenv("PLAT_SANE_LIBRARY", SANE_SHIM_PATH, 1);
-  void* shim = dlopen(SANE_SHIM_PATH, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(shim, nullptr) << dlerror();
-  auto clear = reinterpret_cast<void (*)()>(dlsym(shim, "SaneShimClear"));
-  auto log = reinterpret_cast<const char* (*)()>(dlsym(shim, "SaneShimLog"));
-  ASSERT_TRUE(clear != nullptr && log != nullptr);
-  clear();
+  SaneCallLog shim;
+  ASSERT_TRUE(shim.Loaded());
   {
     Collector collector;
     CQRVNTwainCtrl ctrl;
@@ -300,8 +322,7 @@ TEST_F(TwainCtrlTest, APageBeyondTheLimitsIsRefusedBeforeItIsRead) {
     ASSERT_EQ(collector.deliveries.size(), 1u);
     EXPECT_EQ(collector.deliveries[0].record.status, kAcquireStatusError);
   }
-  const std::string calls = log();
-  dlclose(shim);
+  const std::string calls = shim.Text();
   EXPECT_NE(calls.find("sane_get_parameters"), std::string::npos);
   EXPECT_EQ(calls.find("sane_read"), std::string::npos);
 }
@@ -393,13 +414,8 @@ TEST_F(TwainCtrlTest, MissingSaneLibraryGives9911) {
 
 TEST_F(TwainCtrlTest, EverySaneCallOfARunIsMadeOnOneThread) {
   Configure({});
-  ::setenv("PLAT_SANE_LIBRARY", SANE_SHIM_PATH, 1);
-  void* shim = dlopen(SANE_SHIM_PATH, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(shim, nullptr) << dlerror();
-  auto clear = reinterpret_cast<void (*)()>(dlsym(shim, "SaneShimClear"));
-  auto log = reinterpret_cast<const char* (*)()>(dlsym(shim, "SaneShimLog"));
-  ASSERT_TRUE(clear != nullptr && log != nullptr);
-  clear();
+  SaneCallLog shim;
+  ASSERT_TRUE(shim.Loaded());
   {
     Collector collector;
     CQRVNTwainCtrl ctrl;
@@ -413,7 +429,7 @@ TEST_F(TwainCtrlTest, EverySaneCallOfARunIsMadeOnOneThread) {
     ctrl.CloseDSM();
     EXPECT_EQ(collector.deliveries.size(), 2u);
   }
-  std::istringstream lines(log());
+  std::istringstream lines(shim.Text());
   std::string call, thread, detail;
   std::set<std::string> threads, calls;
   std::string opened;
@@ -423,7 +439,6 @@ TEST_F(TwainCtrlTest, EverySaneCallOfARunIsMadeOnOneThread) {
     calls.insert(call);
     if (call == "sane_open") opened = detail;
   }
-  dlclose(shim);
   for (const char* expected : {"sane_init", "sane_get_devices", "sane_open", "sane_control_option", "sane_start",
                                "sane_get_parameters", "sane_read", "sane_cancel", "sane_close", "sane_exit"}) {
     EXPECT_EQ(calls.count(expected), 1u) << expected;
