@@ -293,6 +293,27 @@ TEST_F(GdiTest, BitBltClipsToTheSourceAndHandlesOverlap) {
   EXPECT_EQ(GetPixel(c.dc, 3, 0), moved[3]);
 }
 
+TEST_F(GdiTest, PaletteEntriesKeepTheirFlags) {
+  // Gradient palettes mark every entry PC_NOCOLLAPSE (4): the flag is the
+  // caller's and comes back as given.
+  std::vector<uint8_t> bytes(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY));
+  auto* logical = reinterpret_cast<LOGPALETTE*>(bytes.data());
+  logical->palVersion = 0x300;
+  logical->palNumEntries = 2;
+  logical->palPalEntry[0] = PALETTEENTRY{10, 20, 30, PC_NOCOLLAPSE};
+  PALETTEENTRY second{40, 50, 60, 0};
+  std::memcpy(&logical->palPalEntry[1], &second, sizeof second);
+  HPALETTE palette = CreatePalette(logical);
+  ASSERT_NE(palette, nullptr);
+  PALETTEENTRY out[2]{};
+  ASSERT_EQ(GetPaletteEntries(palette, 0, 2, out), 2u);
+  EXPECT_EQ(PC_NOCOLLAPSE, 0x04);
+  EXPECT_EQ(out[0].peFlags, PC_NOCOLLAPSE);
+  EXPECT_EQ(out[0].peBlue, 30);
+  EXPECT_EQ(out[1].peFlags, 0);
+  DeleteObject(palette);
+}
+
 TEST(RasterOperations, AllCodesMatchTheirTruthTable) {
   auto surface = CreateSurface(64, 1, 32);
   ASSERT_NE(surface, nullptr);

@@ -205,6 +205,8 @@ struct LOGBRUSH {
   COLORREF lbColor;
   ULONG_PTR lbHatch;
 };
+// A PALETTEENTRY flag: the entry keeps its own place when realised.
+constexpr BYTE PC_NOCOLLAPSE = 0x04;
 struct PALETTEENTRY {
   BYTE peRed;
   BYTE peGreen;
