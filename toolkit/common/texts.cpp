@@ -94,6 +94,14 @@ constexpr TextRow kTexts[] = {
      "Component %s:\rA TZLKDockLabel- or Button component was already attached to the component: %s\r"
      "Only one ZLKDockXXXX per control is allowed."},
     {SQuitRefused, "QuitWindows: no %s request can be made here; nothing was done"},
+    {SListRecordDamaged, "The list record is damaged"},
+    {SStripSizeMismatch, "The image strip is %d x %d pixels where %d x %d were expected"},
+    {SImageListSizeDamaged,
+     "The image list gives cells of %d x %d pixels and %d images, beyond a strip of %d pixels"},
+    {SListKindUnknown, "List item kind %d has no records"},
+    {SListCountDamaged, "The list gives %d items where %d bytes remain"},
+    {SListOffsetDamaged, "The list gives a record offset of %d in a file of %d bytes"},
+    {SListIndexOutOfRange, "List item %d does not exist in a list of %d items"},
 };
 
 }  // namespace

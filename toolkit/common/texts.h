@@ -40,6 +40,15 @@ constexpr int SOneInstSecond = 61204;           // "%s" the component's name, tw
 constexpr int SDockAttached = 61205;            // "%s" the component, "%s" the one attached already
 constexpr int SQuitRefused = 61206;             // "%s" the request (shut down, reboot, log off)
 
+// 61500: containers, image lists and list files.
+constexpr int SListRecordDamaged = 61501;       // a record cut off or holding a broken image
+constexpr int SStripSizeMismatch = 61502;       // "%d" x "%d" found, "%d" x "%d" expected
+constexpr int SImageListSizeDamaged = 61503;    // "%d" width, "%d" height, "%d" count, "%d" the widest strip
+constexpr int SListKindUnknown = 61504;         // "%d" the kind
+constexpr int SListCountDamaged = 61505;        // "%d" the count, "%d" the bytes remaining
+constexpr int SListOffsetDamaged = 61506;       // "%d" the offset, "%d" the file size
+constexpr int SListIndexOutOfRange = 61507;     // "%d" the index, "%d" the count
+
 // 61600: the self-painted edit's search and context menu.
 constexpr int SSearchCaption = 61601;
 constexpr int SRestartFromBottom = 61602;       // at the top, searching upwards

@@ -1,5 +1,6 @@
 // The toolkit's resource table, registered for the toolkit's own module:
-// the hand cursor the application object installs as screen cursor -255.
+// the hand cursor the application object installs as screen cursor -255,
+// and the strip of the browse buttons' standard glyphs.
 // Every resource of the toolkit is a row of this one table, because a
 // module's next registration replaces its whole table.
 #include "runtime/resources.h"
@@ -9,7 +10,9 @@
 
 #include "plat/modules.h"
 #include "plat/resources.h"
+#include "glyphs/glyph_kind_strip.h"
 #include "zlk/application.h"
+#include "zlk/button_face.h"
 
 namespace zlk {
 
@@ -65,6 +68,7 @@ const plat::CursorResource kHandCursor{kHotX, kHotY, kCursorSize, kCursorSize, k
 
 const plat::ResourceEntry kToolkitResources[] = {
     {plat::RT_CURSOR, TZLKApplication::kCursorResourceId, nullptr, &kHandCursor, sizeof kHandCursor},
+    {plat::RT_BITMAP, kZLKGlyphKindStripId, nullptr, ZLKGlyphKindStripData(), ZLKGlyphKindStripSize()},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "plat/forms/typinfo.h"
 #include "runtime/resources.h"
 #include "zlk/application.h"
+#include "zlk/container.h"
 #include "zlk/ini_ctrl.h"
 #include "zlk/system_info.h"
 #include "zlk/timer_pool.h"
@@ -39,6 +40,7 @@ void Init() {
   RegisterToolkitResources();
   RegisterPublished();
   ZLKApplication = new TZLKApplication(nullptr);
+  ZLKContainer = new TZLKContainer(nullptr);
 }
 
 void Shutdown() {
@@ -47,6 +49,8 @@ void Shutdown() {
     if (g_init_count == 0) return;
     if (--g_init_count != 0) return;
   }
+  delete ZLKContainer;
+  ZLKContainer = nullptr;
   delete ZLKApplication;
   ZLKApplication = nullptr;
   UnregisterToolkitResources();

@@ -2,8 +2,9 @@
 // Init() first (nothing is set up by static initialisation) and Shutdown()
 // last. Init starts the class library (Application and Screen), sets the
 // system flags, registers the toolkit's resources and published properties
-// and makes ZLKApplication; Shutdown undoes it in reverse. Calls nest: only
-// the outermost pair does the work.
+// and makes ZLKApplication, then the global container ZLKContainer;
+// Shutdown undoes it in reverse. Calls nest: only the outermost pair does
+// the work.
 #ifndef ZLK_RUNTIME_H_
 #define ZLK_RUNTIME_H_
 

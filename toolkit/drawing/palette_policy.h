@@ -1,0 +1,13 @@
+// Whether a bitmap's own palette is left out when it is drawn: the
+// application asks for palettes to be realised automatically and the
+// display has at most 8 bits per pixel.
+#ifndef ZLK_DRAWING_PALETTE_POLICY_H_
+#define ZLK_DRAWING_PALETTE_POLICY_H_
+
+namespace zlk {
+
+bool ZLKSkipsBitmapPalette();
+
+}  // namespace zlk
+
+#endif  // ZLK_DRAWING_PALETTE_POLICY_H_

@@ -1,0 +1,188 @@
+// List files: the magics and suffixes of the kinds, indexed data with its
+// offset table, the stream form, and reading one record through the table.
+// Count and every offset are checked against the file before they are used.
+#include "zlk/list_file.h"
+
+#include <array>
+
+#include "common/checked_reads.h"
+#include "common/texts.h"
+#include "plat/forms/exceptions.h"
+
+namespace zlk {
+namespace {
+
+constexpr uint8_t kMagicLength = 8;
+constexpr int64_t kOffsetBytes = 4;
+constexpr int64_t kHeaderBytes = 1 + kMagicLength + 4;  // length byte, magic, Count
+
+struct KindRow {
+  TZLKListItemClassType kind;
+  const char* extension;
+  const char* magic;
+  const char* item_suffix;
+};
+
+// The kinds in their order (kinds 0-5), which is also the order magics are
+// tried in.
+constexpr std::array<KindRow, 6> kKinds{{
+    {icImageList, "iml", "ZLKIML30", "iml"},
+    {icBitmap, "bml", "ZLKBML30", "bmp"},
+    {icWave, "wvl", "ZLKWVL30", "wav"},
+    {icStringList, "sll", "ZLKSLL30", "txt"},
+    {icGeneric, "gll", "ZLKGLL50", "*"},
+    {icRTF, "rtl", "ZLKRTL50", "rtf"},
+}};
+
+const KindRow* RowOf(TZLKListItemClassType kind) {
+  for (const KindRow& row : kKinds) {
+    if (row.kind == kind) return &row;
+  }
+  return nullptr;
+}
+
+std::string WithDot(const char* text, bool with_dot) { return with_dot ? std::string(".") + text : text; }
+
+// Count with 0 <= Count and room for `bytes_each` bytes per item after it.
+int32_t ReadCount(plat::TStream& stream, int64_t bytes_each) {
+  const int32_t count = ReadInt32(stream);
+  const int64_t remaining = BytesRemaining(stream);
+  if (count < 0 || int64_t{count} * bytes_each > remaining) {
+    ZLKRaise<plat::EReadError>(SListCountDamaged, {count, static_cast<long long>(remaining)});
+  }
+  return count;
+}
+
+// The table after Count; each offset must point past the table and inside
+// the stream.
+std::vector<int32_t> ReadOffsets(plat::TStream& stream, int32_t count) {
+  const int64_t first_record = stream.Position() + int64_t{count} * kOffsetBytes;
+  const int64_t size = stream.Size();
+  std::vector<int32_t> offsets(static_cast<size_t>(count));
+  for (int32_t& offset : offsets) {
+    offset = ReadInt32(stream);
+    if (offset < first_record || offset >= size) {
+      ZLKRaise<plat::EReadError>(SListOffsetDamaged, {offset, static_cast<long long>(size)});
+    }
+  }
+  return offsets;
+}
+
+std::vector<TZLKListRecord> ReadRecords(plat::TStream& stream, TZLKListItemClassType kind, int32_t count) {
+  std::vector<TZLKListRecord> records;
+  records.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) records.push_back(ZLKReadListRecord(stream, kind));
+  return records;
+}
+
+}  // namespace
+
+std::string ZLKListMagic(TZLKListItemClassType kind) {
+  const KindRow* row = RowOf(kind);
+  return row != nullptr ? row->magic : std::string();
+}
+
+std::string ZLKICGetSuffix(TZLKListItemClassType kind, bool with_dot) {
+  const KindRow* row = RowOf(kind);
+  return row != nullptr ? WithDot(row->extension, with_dot) : std::string();
+}
+
+std::string ZLKICGetItemSuffix(TZLKListItemClassType kind, bool with_dot) {
+  const KindRow* row = RowOf(kind);
+  return row != nullptr ? WithDot(row->item_suffix, with_dot) : std::string();
+}
+
+void ZLKWriteIndexedData(plat::TStream& stream, TZLKListItemClassType kind,
+                         const std::vector<TZLKListRecord>& records) {
+  const auto count = static_cast<int32_t>(records.size());
+  WriteInt32(stream, count);
+  if (count == 0) return;
+  // The table is reserved, the records written, then the table filled in.
+  const int64_t table_at = stream.Position();
+  const std::vector<uint8_t> reserved(static_cast<size_t>(count) * kOffsetBytes, 0);
+  stream.WriteBuffer(reserved.data(), static_cast<int64_t>(reserved.size()));
+  std::vector<int64_t> positions;
+  positions.reserve(records.size());
+  for (const TZLKListRecord& record : records) {
+    positions.push_back(stream.Position());
+    ZLKWriteListRecord(stream, kind, record);
+  }
+  const int64_t end = stream.Position();
+  if (end > INT32_MAX) ZLKRaise<plat::EWriteError>(SItemTooLong, {static_cast<long long>(end)});
+  stream.SetPosition(table_at);
+  for (int64_t position : positions) WriteInt32(stream, static_cast<int32_t>(position));
+  stream.SetPosition(end);
+}
+
+std::vector<TZLKListRecord> ZLKReadIndexedData(plat::TStream& stream, TZLKListItemClassType kind) {
+  const int32_t count = ReadCount(stream, kOffsetBytes);
+  if (count == 0) return {};
+  ReadOffsets(stream, count);
+  return ReadRecords(stream, kind, count);
+}
+
+void ZLKWriteStreamData(plat::TStream& stream, TZLKListItemClassType kind,
+                        const std::vector<TZLKListRecord>& records) {
+  WriteInt32(stream, static_cast<int32_t>(records.size()));
+  for (const TZLKListRecord& record : records) ZLKWriteListRecord(stream, kind, record);
+}
+
+std::vector<TZLKListRecord> ZLKReadStreamData(plat::TStream& stream, TZLKListItemClassType kind) {
+  // Every record holds at least its flag byte.
+  const int32_t count = ReadCount(stream, 1);
+  return ReadRecords(stream, kind, count);
+}
+
+void ZLKWriteListFile(plat::TStream& stream, TZLKListItemClassType kind, const std::vector<TZLKListRecord>& records) {
+  const std::string magic = ZLKListMagic(kind);
+  if (magic.empty()) ZLKRaise<plat::EWriteError>(SListKindUnknown, {static_cast<int>(kind)});
+  const uint8_t length = kMagicLength;
+  stream.WriteBuffer(&length, 1);
+  stream.WriteBuffer(magic.data(), kMagicLength);
+  ZLKWriteIndexedData(stream, kind, records);
+}
+
+std::vector<int32_t> ZLKReadOffsetTable(plat::TStream& stream) {
+  const int32_t count = ReadCount(stream, kOffsetBytes);
+  return ReadOffsets(stream, count);
+}
+
+TZLKListItemClassType ZLKReadListMagic(plat::TStream& stream) {
+  uint8_t bytes[1 + kMagicLength];
+  if (stream.Read(bytes, sizeof bytes) != static_cast<int64_t>(sizeof bytes)) return icInvalid;
+  if (bytes[0] != kMagicLength) return icInvalid;
+  const std::string magic(reinterpret_cast<const char*>(bytes + 1), kMagicLength);
+  for (const KindRow& row : kKinds) {
+    if (magic == row.magic) return row.kind;
+  }
+  return icInvalid;
+}
+
+TZLKListItemClassType ZLKListGetFileType(const std::string& file_name, int32_t& count,
+                                         std::vector<int32_t>* offsets) {
+  count = -1;
+  plat::TFileStream stream(file_name, plat::fmOpenRead | plat::fmShareDenyWrite);
+  const TZLKListItemClassType kind = ZLKReadListMagic(stream);
+  if (kind == icInvalid) return kind;
+  std::vector<int32_t> table = ZLKReadOffsetTable(stream);
+  count = static_cast<int32_t>(table.size());
+  if (offsets != nullptr) *offsets = std::move(table);
+  return kind;
+}
+
+bool ZLKListReadRecordAt(plat::TStream& stream, const std::vector<int32_t>* offsets, int index,
+                         TZLKListItemClassType kind, TZLKListRecord& record) {
+  if (offsets == nullptr) return false;
+  if (index < 0 || static_cast<size_t>(index) >= offsets->size()) {
+    ZLKRaise<plat::EReadError>(SListIndexOutOfRange, {index, static_cast<long long>(offsets->size())});
+  }
+  const int32_t offset = (*offsets)[static_cast<size_t>(index)];
+  if (offset < kHeaderBytes || offset >= stream.Size()) {
+    ZLKRaise<plat::EReadError>(SListOffsetDamaged, {offset, static_cast<long long>(stream.Size())});
+  }
+  stream.SetPosition(offset);
+  record = ZLKReadListRecord(stream, kind);
+  return true;
+}
+
+}  // namespace zlk

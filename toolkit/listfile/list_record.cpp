@@ -1,0 +1,187 @@
+// One item record: the flag byte, the optional description and identifier,
+// then the kind's data. Blocks of bytes (bitmap images, texts, blobs,
+// waves) are stored as an int32 size and the bytes, or compressed as a
+// compressed stream; sizes are checked against the bytes that remain
+// before anything is allocated.
+#include <algorithm>
+#include <span>
+
+#include "common/checked_reads.h"
+#include "common/texts.h"
+#include "plat/forms/exceptions.h"
+#include "plat/utf8.h"
+#include "zlk/list_file.h"
+#include "zlk/stream_utils.h"
+
+namespace zlk {
+namespace {
+
+constexpr uint8_t kFlagCompressed = 0x01;
+constexpr uint8_t kFlagDescription = 0x02;
+constexpr uint8_t kFlagIdent = 0x04;
+constexpr uint8_t kFlagPayload = 0x08;
+constexpr uint8_t kFlagMono = 0x10;
+constexpr uint8_t kFlag16Colors = 0x20;
+constexpr uint8_t kFlag256Colors = 0x40;
+
+// Offsets into a BMP file image of the info header's size, width and height.
+constexpr size_t kInfoSizeAt = 14;
+constexpr size_t kWidthAt = 18;
+constexpr size_t kHeightAt = 22;
+constexpr uint32_t kCoreHeaderBytes = 12;
+
+uint8_t PixelFormatFlag(TZLKSavePixelFormat format) {
+  switch (format) {
+    case spfMono: return kFlagMono;
+    case spf4bit: return kFlag16Colors;
+    case spf8bit: return kFlag256Colors;
+    default: return 0;
+  }
+}
+
+TZLKSavePixelFormat PixelFormatOf(uint8_t flags) {
+  if (flags & kFlagMono) return spfMono;
+  if (flags & kFlag16Colors) return spf4bit;
+  if (flags & kFlag256Colors) return spf8bit;
+  return spfDefault;
+}
+
+bool HasPayloadFlag(TZLKListItemClassType kind) { return kind != icImageList; }
+
+void WriteShortString(plat::TStream& stream, const std::string& text) {
+  stWriteString(stream, std::string(plat::CutAtCodePoint(text, kZLKMaxShortString)));
+}
+
+void WriteBlock(plat::TStream& stream, const std::vector<uint8_t>& bytes, bool compressed) {
+  if (!compressed) {
+    WriteLengthPrefixed(stream, bytes);
+    return;
+  }
+  plat::TMemoryStream source;
+  if (!bytes.empty()) source.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  source.SetPosition(0);
+  SaveCompressedStream(source, stream, source.Size());
+}
+
+std::vector<uint8_t> ReadBlock(plat::TStream& stream, bool compressed) {
+  if (!compressed) return ReadLengthPrefixed(stream);
+  plat::TMemoryStream decoded;
+  LoadCompressedStream(stream, decoded);
+  return std::vector<uint8_t>(decoded.Memory(), decoded.Memory() + decoded.Length());
+}
+
+[[noreturn]] void RaiseDamaged() { ZLKRaise<plat::EReadError>(SListRecordDamaged); }
+
+int32_t ReadInt32At(const std::vector<uint8_t>& bytes, size_t at) {
+  if (bytes.size() < at + 4) RaiseDamaged();
+  return DecodeInt32Le(bytes.data() + at);
+}
+
+// The width and height a BMP file image declares (a top-down height as its
+// magnitude), read from its header alone.
+void BitmapSize(const std::vector<uint8_t>& image, int64_t& width, int64_t& height) {
+  const uint32_t info_bytes = static_cast<uint32_t>(ReadInt32At(image, kInfoSizeAt));
+  if (info_bytes == kCoreHeaderBytes) {
+    if (image.size() < kHeightAt) RaiseDamaged();
+    width = image[kWidthAt] | (image[kWidthAt + 1] << 8);
+    height = image[kWidthAt + 2] | (image[kWidthAt + 3] << 8);
+    return;
+  }
+  width = ReadInt32At(image, kWidthAt);
+  height = ReadInt32At(image, kHeightAt);
+  if (height < 0) height = -height;
+}
+
+void RequireStripSize(const std::vector<uint8_t>& image, int64_t width, int64_t height) {
+  int64_t actual_width = 0, actual_height = 0;
+  BitmapSize(image, actual_width, actual_height);
+  if (actual_width != width || actual_height != height) {
+    ZLKRaise<plat::EReadError>(SStripSizeMismatch, {static_cast<long long>(actual_width),
+                                                    static_cast<long long>(actual_height),
+                                                    static_cast<long long>(width), static_cast<long long>(height)});
+  }
+}
+
+void WriteImageListData(plat::TStream& stream, const TZLKListRecord& record) {
+  WriteInt32(stream, record.height);
+  WriteInt32(stream, record.width);
+  WriteInt32(stream, record.alloc_by);
+  stWriteByte(stream, record.masked ? 1 : 0);
+  WriteInt32(stream, record.image_count);
+  if (record.image_count <= 0) return;
+  WriteBlock(stream, record.strip, record.compressed);
+  if (record.masked) WriteBlock(stream, record.mask_strip, record.compressed);
+}
+
+void ReadImageListData(plat::TStream& stream, TZLKListRecord& record) {
+  record.height = ReadInt32(stream);
+  record.width = ReadInt32(stream);
+  record.alloc_by = ReadInt32(stream);
+  record.masked = stReadByte(stream) != 0;
+  record.image_count = ReadInt32(stream);
+  if (record.height <= 0 || record.width <= 0 || record.image_count < 0 ||
+      int64_t{record.image_count} * record.width > kZLKMaxStripWidth) {
+    ZLKRaise<plat::EReadError>(SImageListSizeDamaged,
+                               {record.width, record.height, record.image_count, kZLKMaxStripWidth});
+  }
+  if (record.image_count == 0) return;
+  const int64_t strip_width = int64_t{record.image_count} * record.width;
+  record.strip = ReadBlock(stream, record.compressed);
+  RequireStripSize(record.strip, strip_width, record.height);
+  if (record.masked) {
+    record.mask_strip = ReadBlock(stream, record.compressed);
+    RequireStripSize(record.mask_strip, strip_width, record.height);
+  }
+}
+
+}  // namespace
+
+void ZLKWriteListRecord(plat::TStream& stream, TZLKListItemClassType kind, const TZLKListRecord& record) {
+  uint8_t flags = PixelFormatFlag(record.pixel_format);
+  if (record.compressed) flags |= kFlagCompressed;
+  if (!record.description.empty()) flags |= kFlagDescription;
+  if (record.ident != 0) flags |= kFlagIdent;
+  if (HasPayloadFlag(kind) && record.has_payload) flags |= kFlagPayload;
+  stWriteByte(stream, flags);
+  if (flags & kFlagDescription) WriteShortString(stream, record.description);
+  if (flags & kFlagIdent) WriteInt32(stream, record.ident);
+  switch (kind) {
+    case icImageList: WriteImageListData(stream, record); break;
+    case icBitmap:
+    case icStringList:
+    case icWave:
+      if (flags & kFlagPayload) WriteBlock(stream, record.payload, record.compressed);
+      break;
+    case icGeneric:
+      if (flags & kFlagPayload) WriteBlock(stream, record.payload, record.compressed);
+      WriteShortString(stream, record.file_name);
+      break;
+    default: ZLKRaise<plat::EWriteError>(SListKindUnknown, {static_cast<int>(kind)});
+  }
+}
+
+TZLKListRecord ZLKReadListRecord(plat::TStream& stream, TZLKListItemClassType kind) {
+  TZLKListRecord record;
+  const uint8_t flags = stReadByte(stream);
+  record.compressed = (flags & kFlagCompressed) != 0;
+  record.pixel_format = PixelFormatOf(flags);
+  if (flags & kFlagDescription) record.description = stReadString(stream);
+  if (flags & kFlagIdent) record.ident = ReadInt32(stream);
+  record.has_payload = HasPayloadFlag(kind) && (flags & kFlagPayload) != 0;
+  switch (kind) {
+    case icImageList: ReadImageListData(stream, record); break;
+    case icBitmap:
+    case icStringList:
+    case icWave:
+      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed);
+      break;
+    case icGeneric:
+      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed);
+      record.file_name = stReadString(stream);
+      break;
+    default: ZLKRaise<plat::EReadError>(SListKindUnknown, {static_cast<int>(kind)});
+  }
+  return record;
+}
+
+}  // namespace zlk
