@@ -44,10 +44,12 @@ class BandPainter {
     plat::Polygon(dc_, points.data(), static_cast<int>(N));
   }
 
+  // Without a pen a figure leaves its right and bottom rows out: the box
+  // grows by one so the ellipse fills all of `box`.
   void Ellipse(const plat::RECT& box, plat::TColor color) {
     ScopedObject<plat::HBRUSH> brush(plat::CreateSolidBrush(ZLKRgb(color)));
     ScopedSelect selected(dc_, brush.get());
-    plat::Ellipse(dc_, box.left, box.top, box.right, box.bottom);
+    plat::Ellipse(dc_, box.left, box.top, box.right + 1, box.bottom + 1);
   }
 
  private:
@@ -73,7 +75,9 @@ void PaintBands(plat::HDC dc, int w, int h, TZLKGradientStyle style, const TZLKC
       }
       break;
     case gstElliptic:
-      for (int i = 0; i < n; ++i) {
+      // The first band reaches past the corners: it fills the rectangle.
+      paint.Rect({0, 0, w, h}, list[0]);
+      for (int i = 1; i < n; ++i) {
         const double scale = static_cast<double>(n - i) / (n * kEllipseDivisor);
         const double rx = w * scale, ry = h * scale;
         paint.Ellipse({static_cast<int>(std::lround(w / 2.0 - rx)), static_cast<int>(std::lround(h / 2.0 - ry)),
