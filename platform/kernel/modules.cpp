@@ -1,5 +1,8 @@
 // Dynamic loading; see modules.h. One record per loaded object (keyed by the
 // loader's handle) holds the handle id and the count of LoadLibrary calls.
+// An object whose handle was asked for before any LoadLibrary (by name, by
+// address, the program) is in use by other means: its handle is pinned and
+// outlives the last FreeLibrary, so tables kept under it stay reachable.
 #include "plat/modules.h"
 
 #include <dlfcn.h>
@@ -23,6 +26,7 @@ struct Module {
   void* loader_handle = nullptr;
   std::string path;
   int load_count = 0;
+  bool is_pinned = false;
 };
 using ModuleHandles = Handles<Module, HandleKind::kModule>;
 
@@ -63,7 +67,7 @@ HMODULE Register(void* loader_handle, const std::string& path, bool counted) {
     }
     g_ids.erase(found);
   }
-  auto module = std::make_shared<Module>(Module{loader_handle, path, counted ? 1 : 0});
+  auto module = std::make_shared<Module>(Module{loader_handle, path, counted ? 1 : 0, !counted});
   const uint32_t id = ModuleHandles::Insert(std::move(module));
   if (id == 0) return FailWith<HMODULE>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
   g_ids[loader_handle] = id;
@@ -135,7 +139,7 @@ BOOL FreeLibrary(HMODULE module) {
   const uint32_t id = HandleId(module);
   const std::shared_ptr<Module> found = ModuleHandles::Find(id);
   if (!found || found->load_count == 0) return FailWith(FALSE, ERROR_INVALID_HANDLE);
-  if (--found->load_count == 0) {
+  if (--found->load_count == 0 && !found->is_pinned) {
     // The code stays mapped (no dlclose): callbacks, class tables and
     // function pointers taken from it may outlive the handle.
     ModuleHandles::Remove(id);

@@ -163,12 +163,15 @@ int TZLKGlyph::MakeImage(int index) {
   TZLKGlyphList* list = Cache().GetList(width, height);
   made_width_ = width;
   made_height_ = height;
-  const int cell = index < Cells() && !(style_ == gsExplorer && index == 0) ? index : 0;
+  // Its own cell, unless the explorer's up image (made grey) or a state
+  // past the cells (made from cell 0).
+  const bool is_own_cell = index < Cells() && !(style_ == gsExplorer && index == 0);
+  const int cell = is_own_cell ? index : 0;
   plat::TBitmap image;
   image.SetSize(width, height);
   plat::BitBlt(image.Canvas()->Handle(), 0, 0, width, height, bitmap_->Canvas()->Handle(), cell * width, 0,
                plat::SRCCOPY);
-  if (cell == index) return list->AddMasked(&image, transparent_color_);
+  if (is_own_cell) return list->AddMasked(&image, transparent_color_);
   // Made from cell 0: grey for the explorer's up image, embossed when
   // disabled, cell 0 as it is otherwise.
   plat::TBitmap made;

@@ -96,4 +96,21 @@ TEST_F(ModulesTest, HandlesAreCountedAndFoundAgain) {
   EXPECT_EQ(plat::GetModuleHandle("NotLoaded.dll"), nullptr);
 }
 
+TEST_F(ModulesTest, AModuleInUseBeforeItWasLoadedKeepsItsHandle) {
+  // The platform library is in use by this test before anyone loads it: a
+  // LoadLibrary and FreeLibrary pair leaves its handle (and what is kept
+  // under it) as it was.
+  const void* inside = reinterpret_cast<const void*>(&plat::ModuleFileNameFor);
+  HMODULE known = plat::GetModuleHandleFromAddress(inside);
+  ASSERT_NE(known, nullptr);
+  std::string path;
+  ASSERT_GT(plat::GetModuleFileName(known, path), 0u);
+  HMODULE loaded = plat::LoadLibrary(path.c_str());
+  EXPECT_EQ(loaded, known);
+  EXPECT_TRUE(plat::FreeLibrary(loaded));
+  EXPECT_EQ(plat::GetModuleHandleFromAddress(inside), known);
+  EXPECT_GT(plat::GetModuleFileName(known, path), 0u);
+  EXPECT_FALSE(plat::FreeLibrary(known));  // no load left to match
+}
+
 }  // namespace

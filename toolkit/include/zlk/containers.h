@@ -234,6 +234,11 @@ class TZLKWaveList : public TZLKCustomContainer {
   TZLKListItem* CreateItem(plat::TComponent* owner) const override;
 };
 
+// A bitmap list or a graphic list: one image per list index.
+bool ZLKIsSingleItemImageList(const TZLKCustomImageList* list);
+// An image-list connector: each list index a standard image list.
+bool ZLKIsCollectionImageList(const TZLKCustomImageList* list);
+
 }  // namespace zlk
 
 #endif  // ZLK_CONTAINERS_H_
