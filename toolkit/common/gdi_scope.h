@@ -100,6 +100,22 @@ class ScopedDcColors {
   plat::COLORREF old_back_;
 };
 
+// A clip region of one rectangle (device coordinates) selected into a DC
+// and removed again at the end of the scope, also when drawing raises.
+class ScopedClipRect {
+ public:
+  ScopedClipRect(plat::HDC dc, const plat::RECT& rect) : dc_(dc), region_(plat::CreateRectRgnIndirect(&rect)) {
+    plat::SelectClipRgn(dc, region_.get());
+  }
+  ~ScopedClipRect() { plat::SelectClipRgn(dc_, nullptr); }
+  ScopedClipRect(const ScopedClipRect&) = delete;
+  ScopedClipRect& operator=(const ScopedClipRect&) = delete;
+
+ private:
+  plat::HDC dc_;
+  ScopedObject<plat::HRGN> region_;
+};
+
 // The RGB value a toolkit colour stands for: system colours resolved, the
 // flag bits above the 24 colour bits (0x02000000 of a bitmap's transparent
 // colour) dropped.

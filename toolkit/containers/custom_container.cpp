@@ -202,9 +202,7 @@ void TZLKCustomContainer::SaveToStream(plat::TStream& stream) const {
   ZLKWriteStreamData(stream, list_type_, Records());
 }
 
-void TZLKCustomContainer::LoadFromStream(plat::TStream& stream) {
-  SetRecords(ZLKReadStreamData(stream, list_type_));
-}
+void TZLKCustomContainer::LoadFromStream(plat::TStream& stream) { SetRecords(ZLKReadStreamData(stream, list_type_)); }
 
 void TZLKCustomContainer::ItemChanged(TZLKListItem* item) {
   if (OnUpdate) OnUpdate(this, item);

@@ -3,6 +3,7 @@
 // and drawn with its bottom-left colour as the transparent colour.
 #include "zlk/image_list_connector.h"
 
+#include "containers/single_image.h"
 #include "plat/forms/exceptions.h"
 #include "plat/gdi.h"
 #include "zlk/bitmap_drawing.h"
@@ -10,20 +11,7 @@
 namespace zlk {
 namespace {
 
-plat::RECT BoundsOf(const plat::TBitmap* bitmap) { return plat::RECT{0, 0, bitmap->Width(), bitmap->Height()}; }
-
 [[noreturn]] void RaiseNoItems() { plat::RaiseRes<plat::EAbstractError>(plat::SAbstractError); }
-
-void DrawBitmap(plat::TCanvas* canvas, const plat::RECT& rect, plat::RECT& drawn, plat::TBitmap* bitmap,
-                plat::TColor transparent, uint16_t flags) {
-  ZLKBmpDrawExt(canvas, rect, bitmap->Canvas(), drawn, (flags & kZLKBmpBrushCopy) ? bitmap : nullptr, nullptr,
-                transparent, flags, BoundsOf(bitmap));
-}
-
-plat::TColor PixelOf(plat::TBitmap* bitmap, plat::POINT point) {
-  if (point.x < 0 || point.y < 0 || point.x >= bitmap->Width() || point.y >= bitmap->Height()) return kZLKNoColor;
-  return static_cast<plat::TColor>(plat::GetPixel(bitmap->Canvas()->Handle(), point.x, point.y));
-}
 
 }  // namespace
 
@@ -81,10 +69,7 @@ plat::TBitmap* TZLKImageListConnector::Fetch(int list, int image) {
   return scratch_.get();
 }
 
-plat::TCanvas* TZLKImageListConnector::BmpCanvas(int list) {
-  plat::TBitmap* bitmap = Fetch(list, 0);
-  return bitmap != nullptr ? bitmap->Canvas() : nullptr;
-}
+plat::TCanvas* TZLKImageListConnector::BmpCanvas(int list) { return SingleImage(Fetch(list, 0)).Canvas(); }
 
 plat::RECT TZLKImageListConnector::ItemRect(int list, int image) {
   plat::TCustomImageList* images = ListAt(list);
@@ -123,37 +108,25 @@ bool TZLKImageListConnector::Masked(int list) {
 }
 
 plat::TColor TZLKImageListConnector::TransparentColor(int list, int image) {
-  plat::TBitmap* bitmap = Fetch(list, image);
-  return bitmap != nullptr ? bitmap->TransparentColor() : kZLKNoColor;
+  return SingleImage(Fetch(list, image)).TransparentColor();
 }
 
 plat::TColor TZLKImageListConnector::GetColorAtPoint(plat::POINT point, int list, int image) {
-  plat::TBitmap* bitmap = Fetch(list, image);
-  return bitmap != nullptr ? PixelOf(bitmap, point) : kZLKNoColor;
+  return SingleImage(Fetch(list, image)).PixelAt(point);
 }
 
 void TZLKImageListConnector::Draw(plat::TCanvas* canvas, int x, int y, int list, int image) {
-  plat::TBitmap* bitmap = Fetch(list, image);
-  if (bitmap == nullptr) return;
-  plat::RECT drawn{};
-  DrawBitmap(canvas, plat::RECT{x, y, x + bitmap->Width(), y + bitmap->Height()}, drawn, bitmap,
-             bitmap->TransparentColor(), kZLKBmpTransparent);
+  SingleImage(Fetch(list, image)).Draw(canvas, x, y);
 }
 
 void TZLKImageListConnector::DrawExt(plat::TCanvas* canvas, const plat::RECT& rect, plat::RECT& drawn, int list,
                                      int image, uint16_t flags) {
-  drawn = plat::RECT{};
-  plat::TBitmap* bitmap = Fetch(list, image);
-  if (bitmap != nullptr) DrawBitmap(canvas, rect, drawn, bitmap, bitmap->TransparentColor(), flags);
+  SingleImage(Fetch(list, image)).DrawExt(canvas, rect, drawn, flags);
 }
 
 void TZLKImageListConnector::ClipDraw(plat::TCanvas* canvas, const plat::RECT& rect, int list, int image,
                                       plat::TColor color, uint16_t flags) {
-  plat::TBitmap* bitmap = Fetch(list, image);
-  if (bitmap == nullptr) return;
-  ZLKBmpClipDrawExt(canvas, rect, bitmap->Canvas(), BoundsOf(bitmap), flags, 0,
-                    color != kZLKNoColor ? color : bitmap->TransparentColor(),
-                    (flags & kZLKBmpBrushCopy) ? bitmap : nullptr);
+  SingleImage(Fetch(list, image)).ClipDraw(canvas, rect, color, flags);
 }
 
 // The graphic list's entries.
@@ -214,73 +187,29 @@ plat::TBitmap* TZLKGraphicList::BitmapAt(int list) const {
   return graphics_->Items(list)->AsBitmap();
 }
 
-plat::TCanvas* TZLKGraphicList::BmpCanvas(int list) {
-  plat::TBitmap* bitmap = BitmapAt(list);
-  return bitmap != nullptr ? bitmap->Canvas() : nullptr;
-}
-
-plat::RECT TZLKGraphicList::ItemRect(int list, int) {
-  plat::TBitmap* bitmap = BitmapAt(list);
-  return bitmap != nullptr ? BoundsOf(bitmap) : plat::RECT{};
-}
-
-int TZLKGraphicList::Dimensions(int list, int which) {
-  plat::TBitmap* bitmap = BitmapAt(list);
-  if (bitmap == nullptr) return 0;
-  return which == 0 ? bitmap->Width() : bitmap->Height();
-}
-
+plat::TCanvas* TZLKGraphicList::BmpCanvas(int list) { return SingleImage(BitmapAt(list)).Canvas(); }
+plat::RECT TZLKGraphicList::ItemRect(int list, int) { return SingleImage(BitmapAt(list)).Bounds(); }
+int TZLKGraphicList::Dimensions(int list, int which) { return SingleImage(BitmapAt(list)).Dimension(which); }
 int TZLKGraphicList::ItemCount(int list) { return BitmapAt(list) != nullptr ? 1 : 0; }
-
 bool TZLKGraphicList::IsValidItem(int list, int) { return BitmapAt(list) != nullptr; }
-
 void TZLKGraphicList::GetBitmapItem(int list, int, plat::TBitmap* bitmap) {
-  if (bitmap == nullptr) return;
-  plat::TBitmap* source = BitmapAt(list);
-  if (source == nullptr) {
-    bitmap->SetSize(0, 0);
-    return;
-  }
-  bitmap->Assign(source);
+  SingleImage(BitmapAt(list)).CopyTo(bitmap);
 }
-
-plat::HPALETTE TZLKGraphicList::Palette(int list) {
-  plat::TBitmap* bitmap = BitmapAt(list);
-  return bitmap != nullptr ? bitmap->Palette() : nullptr;
-}
-
-plat::TColor TZLKGraphicList::TransparentColor(int list, int) {
-  plat::TBitmap* bitmap = BitmapAt(list);
-  return bitmap != nullptr ? bitmap->TransparentColor() : kZLKNoColor;
-}
-
+plat::HPALETTE TZLKGraphicList::Palette(int list) { return SingleImage(BitmapAt(list)).Palette(); }
+plat::TColor TZLKGraphicList::TransparentColor(int list, int) { return SingleImage(BitmapAt(list)).TransparentColor(); }
 plat::TColor TZLKGraphicList::GetColorAtPoint(plat::POINT point, int list, int) {
-  plat::TBitmap* bitmap = BitmapAt(list);
-  return bitmap != nullptr ? PixelOf(bitmap, point) : kZLKNoColor;
+  return SingleImage(BitmapAt(list)).PixelAt(point);
 }
-
 void TZLKGraphicList::Draw(plat::TCanvas* canvas, int x, int y, int list, int) {
-  plat::TBitmap* bitmap = BitmapAt(list);
-  if (bitmap == nullptr) return;
-  plat::RECT drawn{};
-  DrawBitmap(canvas, plat::RECT{x, y, x + bitmap->Width(), y + bitmap->Height()}, drawn, bitmap,
-             bitmap->TransparentColor(), kZLKBmpTransparent);
+  SingleImage(BitmapAt(list)).Draw(canvas, x, y);
 }
-
 void TZLKGraphicList::DrawExt(plat::TCanvas* canvas, const plat::RECT& rect, plat::RECT& drawn, int list, int,
                               uint16_t flags) {
-  drawn = plat::RECT{};
-  plat::TBitmap* bitmap = BitmapAt(list);
-  if (bitmap != nullptr) DrawBitmap(canvas, rect, drawn, bitmap, bitmap->TransparentColor(), flags);
+  SingleImage(BitmapAt(list)).DrawExt(canvas, rect, drawn, flags);
 }
-
 void TZLKGraphicList::ClipDraw(plat::TCanvas* canvas, const plat::RECT& rect, int list, int, plat::TColor color,
                                uint16_t flags) {
-  plat::TBitmap* bitmap = BitmapAt(list);
-  if (bitmap == nullptr) return;
-  ZLKBmpClipDrawExt(canvas, rect, bitmap->Canvas(), BoundsOf(bitmap), flags, 0,
-                    color != kZLKNoColor ? color : bitmap->TransparentColor(),
-                    (flags & kZLKBmpBrushCopy) ? bitmap : nullptr);
+  SingleImage(BitmapAt(list)).ClipDraw(canvas, rect, color, flags);
 }
 
 bool ZLKIsSingleItemImageList(const TZLKCustomImageList* list) {

@@ -7,6 +7,7 @@
 
 #include "common/gdi_scope.h"
 #include "common/texts.h"
+#include "containers/item_bytes.h"
 #include "plat/forms/exceptions.h"
 #include "plat/gdi.h"
 #include "zlk/bitmap_drawing.h"
@@ -44,44 +45,6 @@ void CopyToMono(plat::HDC target, int x, int width, int height, plat::TBitmap& s
   plat::SetBkColor(from, old_back);
 }
 
-int DepthCodeOf(TZLKSavePixelFormat format) {
-  switch (format) {
-    case spfMono: return kZLKDepth2;
-    case spf4bit: return kZLKDepth16;
-    case spf8bit: return kZLKDepth256;
-    default: return kZLKDepthOwnStream;
-  }
-}
-
-std::vector<uint8_t> BytesOf(const plat::TMemoryStream& stream) {
-  return std::vector<uint8_t>(stream.Memory(), stream.Memory() + stream.Length());
-}
-
-// A BMP file image of `bitmap` at the depth code.
-std::vector<uint8_t> ImageBytes(plat::TBitmap& bitmap, int depth_code) {
-  plat::TMemoryStream stream;
-  if (depth_code == kZLKDepthOwnStream) {
-    bitmap.SaveToStream(stream);
-  } else {
-    ZLKBmpSaveDIBStream(stream, bitmap, depth_code);
-  }
-  return BytesOf(stream);
-}
-
-std::unique_ptr<plat::TBitmap> BitmapFromBytes(const std::vector<uint8_t>& bytes) {
-  plat::TMemoryStream stream;
-  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  stream.SetPosition(0);
-  auto bitmap = std::make_unique<plat::TBitmap>();
-  bitmap->LoadFromStream(stream);
-  return bitmap;
-}
-
-std::string BareName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 TZLKImageListItem::TZLKImageListItem(plat::TComponent* owner)
@@ -98,8 +61,7 @@ void TZLKImageListItem::CheckIndex(int index) const {
 }
 
 bool TZLKImageListItem::Fits(const plat::TBitmap* bitmap) const {
-  return bitmap != nullptr && bitmap->Height() == height_ && bitmap->Width() >= width_ &&
-         bitmap->Width() % width_ == 0;
+  return bitmap != nullptr && bitmap->Height() == height_ && bitmap->Width() >= width_ && bitmap->Width() % width_ == 0;
 }
 
 void TZLKImageListItem::CheckSize(const plat::TBitmap* bitmap) const {
@@ -503,7 +465,7 @@ void TZLKImageListItem::LoadFromBitmap(const std::string& file_name, int count, 
   }
   BeginUpdate();
   ConvertBmpToIML(&bitmap, count, masked);
-  SetDescription(BareName(file_name));
+  SetDescription(ZLKBareName(file_name));
   EndUpdate(true);
 }
 
@@ -540,11 +502,11 @@ void TZLKImageListItem::ToRecord(TZLKListRecord& record) const {
   strip.SetPixelFormat(image_->PixelFormat());
   strip.SetSize(Used(), height_);
   plat::BitBlt(strip.Canvas()->Handle(), 0, 0, Used(), height_, image_->Canvas()->Handle(), 0, 0, plat::SRCCOPY);
-  record.strip = ImageBytes(strip, DepthCodeOf(pixel_format_));
+  record.strip = ZLKImageBytes(strip, ZLKDepthCodeOf(pixel_format_));
   if (is_masked_) {
     auto mask = ZLKNewMonoBitmap(Used(), height_);
     plat::BitBlt(mask->Canvas()->Handle(), 0, 0, Used(), height_, mask_->Canvas()->Handle(), 0, 0, plat::SRCCOPY);
-    record.mask_strip = ImageBytes(*mask, kZLKDepth2);
+    record.mask_strip = ZLKImageBytes(*mask, kZLKDepth2);
   }
 }
 
@@ -557,10 +519,10 @@ void TZLKImageListItem::FromRecord(const TZLKListRecord& record) {
   auto image = std::make_unique<plat::TBitmap>();
   auto mask = std::make_unique<plat::TBitmap>();
   if (record.image_count > 0) {
-    image = BitmapFromBytes(record.strip);
+    image = ZLKBitmapFromBytes(record.strip);
     if (image->Width() != used || image->Height() != record.height) RaiseInvalidSize();
     if (record.masked) {
-      auto loaded = BitmapFromBytes(record.mask_strip);
+      auto loaded = ZLKBitmapFromBytes(record.mask_strip);
       if (loaded->Width() != used || loaded->Height() != record.height) RaiseInvalidSize();
       ZLKMakeMonoBitmap(*mask, used, record.height);
       CopyToMono(mask->Canvas()->Handle(), 0, used, record.height, *loaded);

@@ -3,6 +3,7 @@
 // per list index).
 #include <typeinfo>
 
+#include "containers/single_image.h"
 #include "plat/forms/exceptions.h"
 #include "plat/forms/runtime.h"
 #include "plat/forms/typinfo.h"
@@ -23,8 +24,6 @@ template <class Item>
 void RegisterItemClass() {
   if (plat::forms::IsRunning()) plat::RegisterClass<Item>();
 }
-
-plat::RECT BoundsOf(plat::TBitmap* bitmap) { return plat::RECT{0, 0, bitmap->Width(), bitmap->Height()}; }
 
 }  // namespace
 
@@ -80,79 +79,38 @@ plat::TBitmap* TZLKBitmapList::ValidBitmap(int list) {
   return bitmap->Empty() ? nullptr : bitmap;
 }
 
-plat::TCanvas* TZLKBitmapList::BmpCanvas(int list) {
-  plat::TBitmap* bitmap = ValidBitmap(list);
-  return bitmap != nullptr ? bitmap->Canvas() : nullptr;
-}
-
-plat::RECT TZLKBitmapList::ItemRect(int list, int) {
-  plat::TBitmap* bitmap = ValidBitmap(list);
-  return bitmap != nullptr ? BoundsOf(bitmap) : plat::RECT{};
-}
-
-int TZLKBitmapList::Dimensions(int list, int which) {
-  plat::TBitmap* bitmap = ValidBitmap(list);
-  if (bitmap == nullptr) return 0;
-  return which == 0 ? bitmap->Width() : bitmap->Height();
-}
-
+plat::TCanvas* TZLKBitmapList::BmpCanvas(int list) { return SingleImage(ValidBitmap(list)).Canvas(); }
+plat::RECT TZLKBitmapList::ItemRect(int list, int) { return SingleImage(ValidBitmap(list)).Bounds(); }
+int TZLKBitmapList::Dimensions(int list, int which) { return SingleImage(ValidBitmap(list)).Dimension(which); }
 int TZLKBitmapList::ItemCount(int list) { return ValidBitmap(list) != nullptr ? 1 : 0; }
-
 bool TZLKBitmapList::IsValidItem(int list, int) { return ValidBitmap(list) != nullptr; }
-
 void TZLKBitmapList::GetBitmapItem(int list, int, plat::TBitmap* bitmap) {
-  if (bitmap == nullptr) return;
-  plat::TBitmap* source = ValidBitmap(list);
-  if (source == nullptr) {
-    bitmap->SetSize(0, 0);
-    return;
-  }
-  bitmap->Assign(source);
+  SingleImage(ValidBitmap(list)).CopyTo(bitmap);
 }
-
-plat::HPALETTE TZLKBitmapList::Palette(int list) {
-  plat::TBitmap* bitmap = ValidBitmap(list);
-  return bitmap != nullptr ? bitmap->Palette() : nullptr;
-}
+plat::HPALETTE TZLKBitmapList::Palette(int list) { return SingleImage(ValidBitmap(list)).Palette(); }
 
 plat::TColor TZLKBitmapList::TransparentColor(int list, int) {
   if (list < 0 || list >= GetCount()) return kWhite;
-  plat::TBitmap* bitmap = ValidBitmap(list);
-  return bitmap != nullptr ? bitmap->TransparentColor() : kZLKNoColor;
+  return SingleImage(ValidBitmap(list)).TransparentColor();
 }
 
 plat::TColor TZLKBitmapList::GetColorAtPoint(plat::POINT point, int list, int) {
   if (list < 0 || list >= GetCount()) return kWhite;
-  plat::TBitmap* bitmap = ValidBitmap(list);
-  if (bitmap == nullptr || point.x < 0 || point.y < 0 || point.x >= bitmap->Width() || point.y >= bitmap->Height()) {
-    return kZLKNoColor;
-  }
-  return static_cast<plat::TColor>(plat::GetPixel(bitmap->Canvas()->Handle(), point.x, point.y));
+  return SingleImage(ValidBitmap(list)).PixelAt(point);
 }
 
 void TZLKBitmapList::Draw(plat::TCanvas* canvas, int x, int y, int list, int) {
-  plat::TBitmap* bitmap = ValidBitmap(list);
-  if (bitmap == nullptr) return;
-  plat::RECT drawn{};
-  ZLKBmpDraw(canvas, plat::RECT{x, y, x + bitmap->Width(), y + bitmap->Height()}, bitmap, drawn,
-             bitmap->TransparentColor(), kZLKBmpTransparent);
+  SingleImage(ValidBitmap(list)).Draw(canvas, x, y);
 }
 
 void TZLKBitmapList::DrawExt(plat::TCanvas* canvas, const plat::RECT& rect, plat::RECT& drawn, int list, int,
                              uint16_t flags) {
-  drawn = plat::RECT{};
-  plat::TBitmap* bitmap = ValidBitmap(list);
-  if (bitmap == nullptr) return;
-  ZLKBmpDrawExt(canvas, rect, bitmap->Canvas(), drawn, (flags & kZLKBmpBrushCopy) ? bitmap : nullptr, nullptr,
-                bitmap->TransparentColor(), flags, BoundsOf(bitmap));
+  SingleImage(ValidBitmap(list)).DrawExt(canvas, rect, drawn, flags);
 }
 
 void TZLKBitmapList::ClipDraw(plat::TCanvas* canvas, const plat::RECT& rect, int list, int, plat::TColor color,
                               uint16_t flags) {
-  plat::TBitmap* bitmap = ValidBitmap(list);
-  if (bitmap == nullptr) return;
-  ZLKBmpClipDrawExt(canvas, rect, bitmap->Canvas(), BoundsOf(bitmap), flags, 0, color,
-                    (flags & kZLKBmpBrushCopy) ? bitmap : nullptr);
+  SingleImage(ValidBitmap(list)).ClipDraw(canvas, rect, color, flags);
 }
 
 // TZLKImageList.
@@ -175,9 +133,7 @@ int TZLKImageList::Dimensions(int list, int which) {
   return which == 0 ? item->Width() : item->Height();
 }
 
-int TZLKImageList::ItemCount(int list) {
-  return list >= 0 && list < GetCount() ? ImageLists(list)->Count() : 0;
-}
+int TZLKImageList::ItemCount(int list) { return list >= 0 && list < GetCount() ? ImageLists(list)->Count() : 0; }
 
 bool TZLKImageList::IsValidItem(int list, int image) {
   return list >= 0 && list < GetCount() && image >= 0 && image < ImageLists(list)->Count();
@@ -189,9 +145,7 @@ void TZLKImageList::GetBitmapItem(int list, int image, plat::TBitmap* bitmap) {
 
 bool TZLKImageList::Masked(int list) { return ImageLists(list)->Masked(); }
 plat::HPALETTE TZLKImageList::Palette(int list) { return ImageLists(list)->ImageStrip()->Palette(); }
-plat::TColor TZLKImageList::TransparentColor(int list, int image) {
-  return ImageLists(list)->TransparentColor(image);
-}
+plat::TColor TZLKImageList::TransparentColor(int list, int image) { return ImageLists(list)->TransparentColor(image); }
 plat::TColor TZLKImageList::GetColorAtPoint(plat::POINT point, int list, int image) {
   return ImageLists(list)->GetColorAtPoint(point, image);
 }

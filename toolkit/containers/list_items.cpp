@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "common/texts.h"
+#include "containers/item_bytes.h"
 #include "plat/forms/exceptions.h"
 #include "plat/utf8.h"
 #include "zlk/containers.h"
@@ -13,32 +13,6 @@
 #include "zlk/wave.h"
 
 namespace zlk {
-namespace {
-
-std::vector<uint8_t> BytesOf(const plat::TMemoryStream& stream) {
-  return std::vector<uint8_t>(stream.Memory(), stream.Memory() + stream.Length());
-}
-
-void FillStream(plat::TMemoryStream& stream, const std::vector<uint8_t>& bytes) {
-  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  stream.SetPosition(0);
-}
-
-int DepthCodeOf(TZLKSavePixelFormat format) {
-  switch (format) {
-    case spfMono: return kZLKDepth2;
-    case spf4bit: return kZLKDepth16;
-    case spf8bit: return kZLKDepth256;
-    default: return kZLKDepthOwnStream;
-  }
-}
-
-std::string BareName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 // TZLKListItem.
 
@@ -141,27 +115,15 @@ void TZLKBitmapListItem::ToRecord(TZLKListRecord& record) const {
   record.pixel_format = pixel_format_;
   record.has_payload = !bitmap_->Empty();
   if (!record.has_payload) return;
-  plat::TMemoryStream image;
-  const int depth = DepthCodeOf(pixel_format_);
-  if (depth == kZLKDepthOwnStream) {
-    bitmap_->SaveToStream(image);
-  } else {
-    ZLKBmpSaveDIBStream(image, *bitmap_, depth);
-  }
-  record.payload = BytesOf(image);
+  record.payload = ZLKImageBytes(*bitmap_, ZLKDepthCodeOf(pixel_format_));
 }
 
 void TZLKBitmapListItem::FromRecord(const TZLKListRecord& record) {
-  plat::TBitmap loaded;
-  if (record.has_payload) {
-    plat::TMemoryStream image;
-    FillStream(image, record.payload);
-    loaded.LoadFromStream(image);
-  }
+  auto loaded = record.has_payload ? ZLKBitmapFromBytes(record.payload) : std::make_unique<plat::TBitmap>();
   BeginUpdate();
   TZLKListItem::FromRecord(record);
   pixel_format_ = record.pixel_format;
-  bitmap_->Assign(&loaded);
+  bitmap_->Assign(loaded.get());
   EndUpdate(true);
 }
 
@@ -228,8 +190,8 @@ void TZLKGenericListItem::LoadFromFile(const std::string& path) {
   plat::TMemoryStream file;
   file.LoadFromFile(path);
   BeginUpdate();
-  data_ = BytesOf(file);
-  file_name_ = BareName(path);
+  data_ = ZLKStreamBytes(file);
+  file_name_ = ZLKBareName(path);
   EndUpdate(true);
 }
 
@@ -257,8 +219,7 @@ void TZLKGenericListItem::FromRecord(const TZLKListRecord& record) {
 
 // TZLKWaveListItem.
 
-TZLKWaveListItem::TZLKWaveListItem(plat::TComponent* owner)
-    : TZLKListItem(owner), wave_(std::make_unique<TZLKWave>()) {
+TZLKWaveListItem::TZLKWaveListItem(plat::TComponent* owner) : TZLKListItem(owner), wave_(std::make_unique<TZLKWave>()) {
   wave_->OnChange = ChangeHandler();
 }
 
@@ -276,14 +237,14 @@ void TZLKWaveListItem::ToRecord(TZLKListRecord& record) const {
   if (!record.has_payload) return;
   plat::TMemoryStream riff;
   wave_->SaveToStream(riff);
-  record.payload = BytesOf(riff);
+  record.payload = ZLKStreamBytes(riff);
 }
 
 void TZLKWaveListItem::FromRecord(const TZLKListRecord& record) {
   auto loaded = std::make_unique<TZLKWave>();
   if (record.has_payload) {
     plat::TMemoryStream riff;
-    FillStream(riff, record.payload);
+    ZLKFillStream(riff, record.payload);
     loaded->LoadFromStream(riff);
   }
   BeginUpdate();

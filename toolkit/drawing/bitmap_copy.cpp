@@ -22,9 +22,7 @@ struct Placement {
 int WidthOf(const plat::RECT& r) { return r.right - r.left; }
 int HeightOf(const plat::RECT& r) { return r.bottom - r.top; }
 
-plat::RECT Sized(int left, int top, int width, int height) {
-  return plat::RECT{left, top, left + width, top + height};
-}
+plat::RECT Sized(int left, int top, int width, int height) { return plat::RECT{left, top, left + width, top + height}; }
 
 // The stretched rectangle: the whole target, or with a keep flag the
 // source's aspect at the target's top-left.
@@ -129,13 +127,7 @@ void ZLKBmpClipDrawExt(plat::TCanvas* canvas, const plat::RECT& rect, plat::TCan
   }
   plat::RECT clip = rect;
   if (offset != 0) clip = MoveBy(rect, static_cast<int>(offset & 0xFFFF), static_cast<int>(offset >> 16));
-  plat::HDC dc = canvas->Handle();
-  ScopedObject<plat::HRGN> region(plat::CreateRectRgnIndirect(&clip));
-  plat::SelectClipRgn(dc, region.get());
-  struct ClipRemover {
-    plat::HDC dc;
-    ~ClipRemover() { plat::SelectClipRgn(dc, nullptr); }
-  } remover{dc};
+  ScopedClipRect clipped(canvas->Handle(), clip);
   ZLKBmpDrawExt(canvas, rect, source, drawn, bitmap, nullptr, transparent, flags, source_rect);
 }
 

@@ -2,8 +2,8 @@
 // four-level grey image, the embossed disabled image and drawing a picture
 // through the colour areas of a mask bitmap. Monochrome work goes through
 // device-monochrome bitmaps, whose blits follow the DCs' colours.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -69,8 +69,8 @@ void ZLKBmpCreateGrayscale(plat::TBitmap* target, plat::TBitmap* source) {
   }
   // Nothing but the key colour: there is no mean to measure against.
   if (count == 0) return;
-  const int base = static_cast<int>(std::lround(static_cast<double>(sum) / static_cast<double>(count))) -
-                   kGreyBaseBelowMean;
+  const int base =
+      static_cast<int>(std::lround(static_cast<double>(sum) / static_cast<double>(count))) - kGreyBaseBelowMean;
   const plat::COLORREF highlight = ZLKRgb(plat::clBtnHighlight), shadow = ZLKRgb(plat::clBtnShadow);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -169,8 +169,7 @@ void ZLKMaskBmpDraw(plat::TCanvas* canvas, const plat::RECT& rect, plat::TBitmap
   ZLKBmpCreateMasks(mask, mask, inverse.get(), mask_rgb);
   const plat::RECT bounds{0, 0, picture->Width(), picture->Height()};
   plat::RECT drawn{};
-  ZLKBmpDrawExt(picture->Canvas(), bounds, inverse->Canvas(), drawn, mask, nullptr, kZLKNoColor, kZLKBmpMasked,
-                bounds);
+  ZLKBmpDrawExt(picture->Canvas(), bounds, inverse->Canvas(), drawn, mask, nullptr, kZLKNoColor, kZLKBmpMasked, bounds);
   ZLKBmpDrawExt(canvas, plat::RECT{rect.left, rect.top, rect.left + picture->Width(), rect.top + picture->Height()},
                 picture->Canvas(), drawn, nullptr, picture->Palette(), transparent_rgb,
                 kZLKBmpPalette | kZLKBmpTransparent, bounds);

@@ -4,6 +4,7 @@
 #include "zlk/frames.h"
 
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "plat/gdi.h"
@@ -56,20 +57,22 @@ void BevelPolygons(plat::TCanvas* canvas, const plat::RECT& r, int width, plat::
   canvas->Brush()->SetStyle(plat::bsSolid);
   const plat::RECT in{r.left + width, r.top + width, r.right - width, r.bottom - width};
   canvas->Brush()->SetColor(bottom_right);
-  const std::array<plat::POINT, 6> lower{
-      {{r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {in.left, in.bottom}, {in.right, in.bottom},
-       {in.right, in.top}}};
+  const std::array<plat::POINT, 6> lower{{{r.right, r.top},
+                                          {r.right, r.bottom},
+                                          {r.left, r.bottom},
+                                          {in.left, in.bottom},
+                                          {in.right, in.bottom},
+                                          {in.right, in.top}}};
   canvas->Polygon(lower);
   canvas->Brush()->SetColor(top_left);
-  const std::array<plat::POINT, 6> upper{
-      {{r.left, r.top}, {r.right, r.top}, {in.right, in.top}, {in.left, in.top}, {in.left, in.bottom},
-       {r.left, r.bottom}}};
+  const std::array<plat::POINT, 6> upper{{{r.left, r.top},
+                                          {r.right, r.top},
+                                          {in.right, in.top},
+                                          {in.left, in.top},
+                                          {in.left, in.bottom},
+                                          {r.left, r.bottom}}};
   canvas->Polygon(upper);
   pen->SetStyle(old_style);
-}
-
-void Edge(plat::TCanvas* canvas, plat::RECT& rect, plat::UINT edge, plat::UINT flags) {
-  plat::DrawEdge(canvas->Handle(), &rect, edge, flags);
 }
 
 // The rows of a triangle in the pen's colour.
@@ -88,6 +91,44 @@ void TriangleRows(plat::TCanvas* canvas, int x, int y, int size, bool is_down) {
     canvas->LineTo(middle + k + 1, y + k);
   }
 }
+
+// One border style: up to three steps, each system edges on some sides
+// (BF_ADJUST added) and then the rectangle moved in on some sides.
+struct FrameStep {
+  plat::UINT edge = 0;
+  plat::UINT flags = 0;
+  plat::RECT move{};  // taken from left, top, right, bottom
+};
+struct StdFrameRow {
+  FrameStep steps[3];
+};
+
+constexpr plat::UINT kAll = plat::BF_RECT;
+constexpr plat::UINT kSoft = plat::BF_RECT | plat::BF_SOFT;
+constexpr plat::UINT kTopLeft = plat::BF_LEFT | plat::BF_TOP;
+constexpr plat::UINT kBottomRight = plat::BF_RIGHT | plat::BF_BOTTOM;
+constexpr plat::RECT kMoveTopLeft{1, 1, 0, 0};
+constexpr plat::RECT kMoveBottomRight{0, 0, 1, 1};
+
+// By TZLKBorderStyle, in its order.
+constexpr StdFrameRow kStdFrames[] = {
+    {},                                                                                            // lsNone
+    {{{plat::BDR_SUNKENOUTER, kTopLeft | plat::BF_SOFT}, {plat::BDR_RAISEDOUTER, kBottomRight}}},  // lsSingle
+    {{{plat::EDGE_SUNKEN, kSoft}}},                                                                // lsLowered
+    {{{plat::EDGE_RAISED, kSoft}}},                                                                // lsRaised
+    {{{plat::BDR_RAISEDOUTER, kSoft}, {plat::BDR_RAISEDINNER, kBottomRight}}},                     // lsRaisedspb
+    {{{plat::BDR_SUNKENOUTER, kAll}, {plat::BDR_SUNKENINNER, kTopLeft}}},                          // lsLoweredspb
+    {{{plat::BDR_RAISEDOUTER, kSoft}, {plat::BDR_RAISEDINNER, kBottomRight, kMoveTopLeft}}},       // lsRaisedExt
+    {{{plat::BDR_SUNKENOUTER, kAll}, {plat::BDR_SUNKENINNER, kTopLeft, kMoveBottomRight}}},        // lsLoweredExt
+    {{{plat::EDGE_ETCHED, kAll}}},                                                                 // lsFrameInset
+    {{{plat::BDR_RAISEDINNER, kAll}, {plat::BDR_SUNKENOUTER, kAll}}},                              // lsFrameOffset
+    {{{plat::BDR_RAISEDOUTER, kBottomRight, kMoveTopLeft}, {plat::BDR_RAISEDINNER, kAll}}},        // lsWindowBorder
+    {{{plat::BDR_RAISEDINNER, kAll}}},                                                             // lsSingleRaised
+    {{{plat::BDR_SUNKENOUTER, kAll}}},                                                             // lsSingleLowered
+    {{{plat::BDR_RAISEDINNER, kAll}, {plat::BDR_RAISEDINNER, kAll}}},                              // lsDoubleRaised
+    {{{plat::BDR_SUNKENOUTER, kAll}, {plat::BDR_SUNKENOUTER, kAll}}},                              // lsDoubleLowered
+};
+static_assert(std::size(kStdFrames) == static_cast<size_t>(lsDoubleLowered) + 1);
 
 }  // namespace
 
@@ -116,9 +157,8 @@ bool ZLKDrawFrame3D(plat::TCanvas* canvas, plat::RECT& rect, TZLKBevelStyle styl
   return true;
 }
 
-bool ZLKDrawFrameShadow(plat::TCanvas* canvas, plat::RECT& rect, plat::TColor frame_color,
-                        plat::TColor shadow_color, plat::TColor back_color, int depth, int frame_count,
-                        bool is_transparent) {
+bool ZLKDrawFrameShadow(plat::TCanvas* canvas, plat::RECT& rect, plat::TColor frame_color, plat::TColor shadow_color,
+                        plat::TColor back_color, int depth, int frame_count, bool is_transparent) {
   canvas->Pen()->SetStyle(plat::psClear);
   const plat::RECT r = rect;
   FillSolid(canvas, plat::RECT{r.right - depth, r.top + depth, r.right, r.bottom}, shadow_color);
@@ -137,59 +177,15 @@ bool ZLKDrawFrameShadow(plat::TCanvas* canvas, plat::RECT& rect, plat::TColor fr
 }
 
 void ZLKDrawStdFrame(plat::TCanvas* canvas, plat::RECT& rect, TZLKBorderStyle style, plat::UINT extra_flags) {
-  const plat::UINT all = plat::BF_RECT | plat::BF_ADJUST | extra_flags;
-  const plat::UINT soft = all | plat::BF_SOFT;
-  const plat::UINT top_left = plat::BF_LEFT | plat::BF_TOP | plat::BF_ADJUST | extra_flags;
-  const plat::UINT bottom_right = plat::BF_RIGHT | plat::BF_BOTTOM | plat::BF_ADJUST | extra_flags;
-  switch (style) {
-    case lsNone: break;
-    case lsSingle:
-      Edge(canvas, rect, plat::BDR_SUNKENOUTER, top_left | plat::BF_SOFT);
-      Edge(canvas, rect, plat::BDR_RAISEDOUTER, bottom_right);
-      break;
-    case lsLowered: Edge(canvas, rect, plat::EDGE_SUNKEN, soft); break;
-    case lsRaised: Edge(canvas, rect, plat::EDGE_RAISED, soft); break;
-    case lsRaisedspb:
-      Edge(canvas, rect, plat::BDR_RAISEDOUTER, soft);
-      Edge(canvas, rect, plat::BDR_RAISEDINNER, bottom_right);
-      break;
-    case lsLoweredspb:
-      Edge(canvas, rect, plat::BDR_SUNKENOUTER, all);
-      Edge(canvas, rect, plat::BDR_SUNKENINNER, top_left);
-      break;
-    case lsRaisedExt:
-      Edge(canvas, rect, plat::BDR_RAISEDOUTER, soft);
-      Edge(canvas, rect, plat::BDR_RAISEDINNER, bottom_right);
-      rect.left += 1;
-      rect.top += 1;
-      break;
-    case lsLoweredExt:
-      Edge(canvas, rect, plat::BDR_SUNKENOUTER, all);
-      Edge(canvas, rect, plat::BDR_SUNKENINNER, top_left);
-      rect.right -= 1;
-      rect.bottom -= 1;
-      break;
-    case lsFrameInset: Edge(canvas, rect, plat::EDGE_ETCHED, all); break;
-    case lsFrameOffset:
-      Edge(canvas, rect, plat::BDR_RAISEDINNER, all);
-      Edge(canvas, rect, plat::BDR_SUNKENOUTER, all);
-      break;
-    case lsWindowBorder:
-      Edge(canvas, rect, plat::BDR_RAISEDOUTER, bottom_right);
-      rect.left += 1;
-      rect.top += 1;
-      Edge(canvas, rect, plat::BDR_RAISEDINNER, all);
-      break;
-    case lsSingleRaised: Edge(canvas, rect, plat::BDR_RAISEDINNER, all); break;
-    case lsSingleLowered: Edge(canvas, rect, plat::BDR_SUNKENOUTER, all); break;
-    case lsDoubleRaised:
-      Edge(canvas, rect, plat::BDR_RAISEDINNER, all);
-      Edge(canvas, rect, plat::BDR_RAISEDINNER, all);
-      break;
-    case lsDoubleLowered:
-      Edge(canvas, rect, plat::BDR_SUNKENOUTER, all);
-      Edge(canvas, rect, plat::BDR_SUNKENOUTER, all);
-      break;
+  const StdFrameRow& row = kStdFrames[static_cast<size_t>(style)];
+  for (const FrameStep& step : row.steps) {
+    if (step.edge != 0) {
+      plat::DrawEdge(canvas->Handle(), &rect, step.edge, step.flags | plat::BF_ADJUST | extra_flags);
+    }
+    rect.left += step.move.left;
+    rect.top += step.move.top;
+    rect.right -= step.move.right;
+    rect.bottom -= step.move.bottom;
   }
 }
 
@@ -218,8 +214,7 @@ int ZLKGetCtrlBorderWidth(bool is_3d, plat::TFormBorderStyle border_style) {
   return is_3d ? 2 : 1;
 }
 
-void ZLKDrawTriangle(plat::TCanvas* canvas, int x, int y, int size, plat::TColor color, bool is_down,
-                     bool is_enabled) {
+void ZLKDrawTriangle(plat::TCanvas* canvas, int x, int y, int size, plat::TColor color, bool is_down, bool is_enabled) {
   if (size < kMinTriangle || size > kMaxTriangle) return;
   if (!is_enabled) {
     UseSolidPen(canvas, plat::clHighlightText);

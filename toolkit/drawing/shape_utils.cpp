@@ -13,7 +13,7 @@ void ZLKGetLightColors(TZLKLightColor light_color, plat::TColor& light, plat::TC
     plat::TColor dark;
   };
   constexpr Pair kPairs[] = {
-      {plat::clBtnFace, plat::clBtnFace}, {plat::clBlue, plat::clNavy},   {plat::clRed, plat::clMaroon},
+      {plat::clBtnFace, plat::clBtnFace}, {plat::clBlue, plat::clNavy},    {plat::clRed, plat::clMaroon},
       {plat::clLime, plat::clGreen},      {plat::clYellow, plat::clOlive}, {plat::clAqua, plat::clTeal},
       {plat::clFuchsia, plat::clPurple},
   };

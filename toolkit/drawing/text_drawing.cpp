@@ -71,21 +71,6 @@ class ScopedBkMode {
   int old_;
 };
 
-// A clip region of the rectangle, removed at the end of the scope.
-class ScopedClip {
- public:
-  ScopedClip(plat::HDC dc, const plat::RECT& rect) : dc_(dc), region_(plat::CreateRectRgnIndirect(&rect)) {
-    plat::SelectClipRgn(dc, region_.get());
-  }
-  ~ScopedClip() { plat::SelectClipRgn(dc_, nullptr); }
-  ScopedClip(const ScopedClip&) = delete;
-  ScopedClip& operator=(const ScopedClip&) = delete;
-
- private:
-  plat::HDC dc_;
-  ScopedObject<plat::HRGN> region_;
-};
-
 // The step of an extrusion away from the text, per orientation.
 plat::POINT ExtrusionStep(TZLKThreeDOrientation orientation) {
   switch (orientation) {
@@ -140,9 +125,7 @@ void PaintStyled(CaptionPainter& paint, TZLKThreeDStyle style, const TZLK3DCapti
   const plat::COLORREF light = ZLKRgb(caption.LightColor()), shadow = ZLKRgb(caption.ShadowColor());
   switch (style) {
     case tdNone: break;
-    case tdSunken:
-      paint.Copy(light, l, l);
-      break;
+    case tdSunken: paint.Copy(light, l, l); break;
     case tdRaised:
       paint.Copy(light, 0, 0);
       paint.Copy(text_color, l, l);
@@ -159,12 +142,8 @@ void PaintStyled(CaptionPainter& paint, TZLKThreeDStyle style, const TZLK3DCapti
       paint.Copy(light, 0, 0);
       paint.Copy(text_color, l, l);
       return;
-    case tdShadow:
-      paint.Copy(shadow, s, s);
-      break;
-    case tdOutline:
-      paint.Outline(text_color, s, s / 2, s / 2);
-      return;
+    case tdShadow: paint.Copy(shadow, s, s); break;
+    case tdOutline: paint.Outline(text_color, s, s / 2, s / 2); return;
     case tdExtrude:
     case tdExtrudeEnh: {
       // Copies from the farthest (s steps away) to the nearest, then the
@@ -173,7 +152,8 @@ void PaintStyled(CaptionPainter& paint, TZLKThreeDStyle style, const TZLK3DCapti
       const plat::POINT start{step.x < 0 ? s : 0, step.y < 0 ? s : 0};
       for (int j = s; j >= 1; --j) {
         const plat::COLORREF color =
-            style == tdExtrude ? shadow : ZLKRgb(ZLKGradientGetColor(caption.ShadowColor(), caption.LightColor(), s - j, s));
+            style == tdExtrude ? shadow
+                               : ZLKRgb(ZLKGradientGetColor(caption.ShadowColor(), caption.LightColor(), s - j, s));
         paint.Copy(color, start.x + j * step.x, start.y + j * step.y);
       }
       paint.Copy(text_color, start.x, start.y);
@@ -240,8 +220,8 @@ void ZLKDrawTextExt(plat::TCanvas* canvas, const std::string& text, TZLK3DCaptio
       if (result != nullptr) *result = r;
       return;
     }
-    std::unique_ptr<ScopedClip> clip;
-    if (style.Contains(dtClip)) clip = std::make_unique<ScopedClip>(dc, rect);
+    std::unique_ptr<ScopedClipRect> clip;
+    if (style.Contains(dtClip)) clip = std::make_unique<ScopedClipRect>(dc, rect);
     DrawTextIn(dc, text, r, format);
     if (result != nullptr) *result = r;
     return;
@@ -276,8 +256,8 @@ void ZLKDrawTextExt(plat::TCanvas* canvas, const std::string& text, TZLK3DCaptio
   }
   if (style.Contains(dtCalculate)) return;
 
-  std::unique_ptr<ScopedClip> clip;
-  if (style.Contains(dtClip)) clip = std::make_unique<ScopedClip>(dc, rect);
+  std::unique_ptr<ScopedClipRect> clip;
+  if (style.Contains(dtClip)) clip = std::make_unique<ScopedClipRect>(dc, rect);
   ScopedBkMode clear(dc, plat::TRANSPARENT);
   const plat::COLORREF old_color = plat::GetTextColor(dc);
   ScopedObject<plat::HFONT> turned_font(turned != nullptr ? TurnedFont(canvas, turned->Angle()) : nullptr);
@@ -367,7 +347,8 @@ TZLKGlyphTextRects ZLKDrawTextAndGlyphExt(plat::TCanvas* canvas, const std::stri
   const bool has_glyph = glyph != nullptr && !plat::IsRectEmpty(&glyph_rect);
   const int gw = has_glyph ? WidthOf(glyph_rect) : 0, gh = has_glyph ? HeightOf(glyph_rect) : 0;
   plat::RECT measured{};
-  if (!text.empty()) ZLKDrawTextExt(canvas, text, caption, rect, format, style + TZLKDrawTextStyle{dtCalculate}, &measured);
+  if (!text.empty())
+    ZLKDrawTextExt(canvas, text, caption, rect, format, style + TZLKDrawTextStyle{dtCalculate}, &measured);
   const int tw = WidthOf(measured), th = HeightOf(measured);
 
   // The arrow widens the part it stands beside.
@@ -375,7 +356,8 @@ TZLKGlyphTextRects ZLKDrawTextAndGlyphExt(plat::TCanvas* canvas, const std::stri
   const bool has_arrow = button != nullptr && button->Arrow();
   const bool arrow_by_text =
       has_arrow && (button->ArrowPosition() == apRightText || button->ArrowPosition() == apLeftText);
-  const bool arrow_left = has_arrow && (button->ArrowPosition() == apLeftText || button->ArrowPosition() == apLeftGlyph);
+  const bool arrow_left =
+      has_arrow && (button->ArrowPosition() == apLeftText || button->ArrowPosition() == apLeftGlyph);
   const int arrow_extent = has_arrow ? button->ArrowExtent() : 0;
   const int arrow_size = has_arrow ? button->ArrowSize() : 0;
   const int text_w = tw + (arrow_by_text ? arrow_extent : 0);
@@ -457,11 +439,10 @@ TZLKGlyphTextRects ZLKDrawTextAndGlyphExt(plat::TCanvas* canvas, const std::stri
 
 TZLKGlyphTextRects ZLKDrawTextAndGlyph(plat::TCanvas* canvas, const std::string& text, TZLK3DCaption* caption,
                                        const plat::RECT& rect, plat::TBitmap* glyph, plat::TBitmap* mask,
-                                       const TZLKGlyphTextLayout& layout, plat::UINT format,
-                                       TZLKDrawTextStyle style) {
+                                       const TZLKGlyphTextLayout& layout, plat::UINT format, TZLKDrawTextStyle style) {
   if (glyph == nullptr || glyph->Empty()) {
-    return ZLKDrawTextAndGlyphExt(canvas, text, caption, rect, nullptr, plat::RECT{}, kZLKNoColor, mask, layout,
-                                  format, style);
+    return ZLKDrawTextAndGlyphExt(canvas, text, caption, rect, nullptr, plat::RECT{}, kZLKNoColor, mask, layout, format,
+                                  style);
   }
   return ZLKDrawTextAndGlyphExt(canvas, text, caption, rect, glyph->Canvas(),
                                 plat::RECT{0, 0, glyph->Width(), glyph->Height()}, glyph->TransparentColor(), mask,

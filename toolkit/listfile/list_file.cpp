@@ -121,8 +121,7 @@ std::vector<TZLKListRecord> ZLKReadIndexedData(plat::TStream& stream, TZLKListIt
   return ReadRecords(stream, kind, count);
 }
 
-void ZLKWriteStreamData(plat::TStream& stream, TZLKListItemClassType kind,
-                        const std::vector<TZLKListRecord>& records) {
+void ZLKWriteStreamData(plat::TStream& stream, TZLKListItemClassType kind, const std::vector<TZLKListRecord>& records) {
   WriteInt32(stream, static_cast<int32_t>(records.size()));
   for (const TZLKListRecord& record : records) ZLKWriteListRecord(stream, kind, record);
 }
@@ -158,8 +157,7 @@ TZLKListItemClassType ZLKReadListMagic(plat::TStream& stream) {
   return icInvalid;
 }
 
-TZLKListItemClassType ZLKListGetFileType(const std::string& file_name, int32_t& count,
-                                         std::vector<int32_t>* offsets) {
+TZLKListItemClassType ZLKListGetFileType(const std::string& file_name, int32_t& count, std::vector<int32_t>* offsets) {
   count = -1;
   plat::TFileStream stream(file_name, plat::fmOpenRead | plat::fmShareDenyWrite);
   const TZLKListItemClassType kind = ZLKReadListMagic(stream);

@@ -96,9 +96,9 @@ void RequireStripSize(const std::vector<uint8_t>& image, int64_t width, int64_t 
   int64_t actual_width = 0, actual_height = 0;
   BitmapSize(image, actual_width, actual_height);
   if (actual_width != width || actual_height != height) {
-    ZLKRaise<plat::EReadError>(SStripSizeMismatch, {static_cast<long long>(actual_width),
-                                                    static_cast<long long>(actual_height),
-                                                    static_cast<long long>(width), static_cast<long long>(height)});
+    ZLKRaise<plat::EReadError>(SStripSizeMismatch,
+                               {static_cast<long long>(actual_width), static_cast<long long>(actual_height),
+                                static_cast<long long>(width), static_cast<long long>(height)});
   }
 }
 

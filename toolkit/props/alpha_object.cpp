@@ -47,13 +47,10 @@ std::string TZLKAlphaObject::GetSetStr() const {
   } else if (style == sfBitmap || style == sfBitmapList) {
     kind = "bmp";
   }
-  return std::string("{Enabled (") + kind + "), strength: " +
-         plat::FloatToStrF(strength_, plat::ffFixed, 5, 3) + "}";
+  return std::string("{Enabled (") + kind + "), strength: " + plat::FloatToStrF(strength_, plat::ffFixed, 5, 3) + "}";
 }
 
-TZLKCustomImageList* TZLKAlphaObject::ImageList() const {
-  return static_cast<TZLKCustomImageList*>(link_.Sender());
-}
+TZLKCustomImageList* TZLKAlphaObject::ImageList() const { return static_cast<TZLKCustomImageList*>(link_.Sender()); }
 
 void TZLKAlphaObject::SetImageList(TZLKCustomImageList* list) {
   if (list == ImageList()) return;
@@ -115,11 +112,9 @@ void TZLKAlphaObject::ControlBlend(plat::TBitmap* bitmap, const plat::RECT& sour
                source_rect.top, plat::SRCCOPY);
   AlphaBlend(&part);
   plat::HDC dc = canvas->Handle();
-  ScopedObject<plat::HRGN> region(plat::CreateRectRgnIndirect(&canvas_rect));
-  plat::SelectClipRgn(dc, region.get());
+  ScopedClipRect clipped(dc, canvas_rect);
   plat::StretchBlt(dc, dest_rect.left, dest_rect.top, dest_rect.right - dest_rect.left,
                    dest_rect.bottom - dest_rect.top, part.Canvas()->Handle(), 0, 0, width, height, plat::SRCCOPY);
-  plat::SelectClipRgn(dc, nullptr);
 }
 
 bool TZLKAlphaObject::HasInternal() const { return ZLKIsGlobalIdent(ImageList()); }

@@ -116,9 +116,7 @@ void TZLKBevel::SetWidthInner(int width) { ZLKSetProp(*this, width_inner_, std::
 void TZLKBevel::SetWidthOuter(int width) { ZLKSetProp(*this, width_outer_, std::clamp(width, 0, kMaxBevelWidth)); }
 void TZLKBevel::SetBorderColor(plat::TColor color) { ZLKSetProp(*this, border_color_, color); }
 void TZLKBevel::SetBorderSides(TZLKFrameSides sides) { ZLKSetProp(*this, border_sides_, sides); }
-void TZLKBevel::SetBorderWidth(int width) {
-  ZLKSetProp(*this, border_width_, std::clamp(width, 0, kMaxBorderWidth));
-}
+void TZLKBevel::SetBorderWidth(int width) { ZLKSetProp(*this, border_width_, std::clamp(width, 0, kMaxBorderWidth)); }
 void TZLKBevel::SetBorderInnerWidth(int width) {
   ZLKSetProp(*this, border_inner_width_, std::clamp(width, 0, kMaxBorderWidth));
 }

@@ -108,8 +108,8 @@ void TZLKBitmapEffectObject::ApplyBrightness(plat::TBitmap& bitmap, const plat::
 
 bool TZLKBitmapEffectObject::UseBuffer(plat::TBitmap* target, plat::POINT at) {
   if (!is_buffered_ || !is_buffer_valid_ || !buffer_) return false;
-  plat::BitBlt(target->Canvas()->Handle(), at.x, at.y, buffer_->Width(), buffer_->Height(),
-               buffer_->Canvas()->Handle(), 0, 0, plat::SRCCOPY);
+  plat::BitBlt(target->Canvas()->Handle(), at.x, at.y, buffer_->Width(), buffer_->Height(), buffer_->Canvas()->Handle(),
+               0, 0, plat::SRCCOPY);
   target->SetModified(true);
   return true;
 }
@@ -160,8 +160,8 @@ void TZLKBitmapEffectObject::DrawCopyRect(plat::TBitmap* source, const plat::REC
   const plat::RECT whole{0, 0, worked.Width(), worked.Height()};
   ApplyPixelEffects(worked, whole);
   ApplyBrightness(worked, whole);
-  plat::BitBlt(target->Canvas()->Handle(), point.x, point.y, worked.Width(), worked.Height(),
-               worked.Canvas()->Handle(), 0, 0, plat::SRCCOPY);
+  plat::BitBlt(target->Canvas()->Handle(), point.x, point.y, worked.Width(), worked.Height(), worked.Canvas()->Handle(),
+               0, 0, plat::SRCCOPY);
   target->SetModified(true);
   FillBuffer(worked, whole);
 }

@@ -13,8 +13,8 @@ constexpr int kFullTurn = 360;
 
 // The summary word of each style from tdNone on; tdPColorRaised has none.
 constexpr const char* kStyleWords[] = {
-    "Disabled",      "sunken", "raised", "sunken shadow", "raised shadow", "PColor sunken",
-    "",              "shadow", "outline", "extrude",       "extrude enh",
+    "Disabled", "sunken", "raised",  "sunken shadow", "raised shadow", "PColor sunken",
+    "",         "shadow", "outline", "extrude",       "extrude enh",
 };
 
 }  // namespace
@@ -40,9 +40,7 @@ void TZLK3DCaption::CopyCaption(const TZLK3DCaption& other) {
   tracing_ = other.tracing_;
 }
 
-std::string TZLK3DCaption::GetSetStr() const {
-  return std::string("{") + kStyleWords[static_cast<int>(style_)] + "}";
-}
+std::string TZLK3DCaption::GetSetStr() const { return std::string("{") + kStyleWords[static_cast<int>(style_)] + "}"; }
 
 void TZLK3DCaption::SetDisabledStyle(TZLKDisabledStyle style) { ZLKSetProp(*this, disabled_style_, style); }
 void TZLK3DCaption::SetLightDepth(int depth) { ZLKSetProp(*this, light_depth_, std::max(depth, 0)); }
@@ -87,9 +85,7 @@ std::string TZLKFxCaption::GetSetStr() const {
   return text + " rot: " + std::to_string(angle_) + "\u00B0}";
 }
 
-void TZLKFxCaption::SetAngle(int angle) {
-  ZLKSetProp(*this, angle_, ((angle % kFullTurn) + kFullTurn) % kFullTurn);
-}
+void TZLKFxCaption::SetAngle(int angle) { ZLKSetProp(*this, angle_, ((angle % kFullTurn) + kFullTurn) % kFullTurn); }
 
 void TZLKFxCaption::SetPosX(int32_t x) { ZLKSetProp(*this, pos_x_, x); }
 void TZLKFxCaption::SetPosY(int32_t y) { ZLKSetProp(*this, pos_y_, y); }

@@ -211,13 +211,7 @@ bool TZLKFillObject::ClipFill(plat::TCanvas* canvas, const plat::RECT& rect, uin
   if (Style() == sfGradient && options_.Contains(foGrUseBitmap)) return FillCanvas(canvas, rect, color);
   plat::RECT clip = rect;
   if (offset != 0) plat::OffsetRect(&clip, static_cast<int>(offset & 0xFFFF), static_cast<int>(offset >> 16));
-  plat::HDC dc = canvas->Handle();
-  ScopedObject<plat::HRGN> region(plat::CreateRectRgnIndirect(&clip));
-  plat::SelectClipRgn(dc, region.get());
-  struct ClipRemover {
-    plat::HDC dc;
-    ~ClipRemover() { plat::SelectClipRgn(dc, nullptr); }
-  } remover{dc};
+  ScopedClipRect clipped(canvas->Handle(), clip);
   return FillCanvas(canvas, rect, color);
 }
 

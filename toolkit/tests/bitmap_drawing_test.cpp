@@ -6,10 +6,13 @@
 #include <functional>
 
 #include "common/gdi_scope.h"
+#include "drawing/palette_policy.h"
 #include "pixel_rows.h"
 #include "plat/forms/bitmap.h"
+#include "plat/testing.h"
 #include "plat/user.h"
 #include "toolkit_fixture.h"
+#include "zlk/application.h"
 #include "zlk/bitmap_drawing.h"
 
 namespace zlk::test {
@@ -71,18 +74,18 @@ TEST_F(BitmapDrawingTest, DrawExtPlacesByItsFlags) {
       {"centre", kZLKBmpCenter, {1, 1, 9, 9}, {3, 3, 7, 7}, 1, Key::kOpaque},
       {"centre, halves truncated", kZLKBmpCenter, {1, 1, 8, 8}, {2, 2, 6, 6}, 1, Key::kOpaque},
       {"stretch", kZLKBmpStretch, {1, 1, 9, 9}, {1, 1, 9, 9}, 2, Key::kOpaque},
-      {"stretch keeping the aspect", kZLKBmpStretch | kZLKBmpKeepAspect, {1, 1, 9, 10}, {1, 1, 9, 9}, 2,
+      {"stretch keeping the aspect", kZLKBmpStretch | kZLKBmpKeepAspect, {1, 1, 9, 10}, {1, 1, 9, 9}, 2, Key::kOpaque},
+      {"stretch keeping the aspect, height first",
+       kZLKBmpStretch | kZLKBmpKeepAspect,
+       {1, 1, 10, 9},
+       {1, 1, 9, 9},
+       2,
        Key::kOpaque},
-      {"stretch keeping the aspect, height first", kZLKBmpStretch | kZLKBmpKeepAspect, {1, 1, 10, 9}, {1, 1, 9, 9},
-       2, Key::kOpaque},
       {"stretch keeping the width", kZLKBmpStretch | kZLKBmpKeepWidth, {1, 1, 9, 5}, {1, 1, 9, 9}, 2, Key::kOpaque},
-      {"stretch keeping the height", kZLKBmpStretch | kZLKBmpKeepHeight, {1, 1, 3, 9}, {1, 1, 9, 9}, 2,
-       Key::kOpaque},
+      {"stretch keeping the height", kZLKBmpStretch | kZLKBmpKeepHeight, {1, 1, 3, 9}, {1, 1, 9, 9}, 2, Key::kOpaque},
       {"transparent", kZLKBmpTransparent, {1, 1, 9, 9}, {1, 1, 5, 5}, 1, Key::kTransparent},
-      {"transparent, centred", kZLKBmpTransparent | kZLKBmpCenter, {1, 1, 9, 9}, {3, 3, 7, 7}, 1,
-       Key::kTransparent},
-      {"transparent, stretched", kZLKBmpTransparent | kZLKBmpStretch, {1, 1, 9, 9}, {1, 1, 9, 9}, 2,
-       Key::kTransparent},
+      {"transparent, centred", kZLKBmpTransparent | kZLKBmpCenter, {1, 1, 9, 9}, {3, 3, 7, 7}, 1, Key::kTransparent},
+      {"transparent, stretched", kZLKBmpTransparent | kZLKBmpStretch, {1, 1, 9, 9}, {1, 1, 9, 9}, 2, Key::kTransparent},
       {"brush copy", kZLKBmpBrushCopy, {1, 1, 9, 9}, {1, 1, 5, 5}, 1, Key::kBrush},
   };
   auto source = Paint(kSource, kInks);
@@ -134,8 +137,8 @@ TEST_F(BitmapDrawingTest, ClipDrawStaysInsideTheRectangleMovedByTheOffset) {
   auto target = Checker();
   // A plain copy to (1, 1, 5, 5) clipped to that rectangle moved by (2, 1):
   // only (3, 2, 5, 5) is drawn.
-  ZLKBmpClipDrawExt(target->Canvas(), plat::RECT{1, 1, 5, 5}, source->Canvas(), plat::RECT{0, 0, 4, 4},
-                    kZLKBmpClip, 0x00010002, kZLKNoColor, nullptr);
+  ZLKBmpClipDrawExt(target->Canvas(), plat::RECT{1, 1, 5, 5}, source->Canvas(), plat::RECT{0, 0, 4, 4}, kZLKBmpClip,
+                    0x00010002, kZLKNoColor, nullptr);
   Rows expected = Render(*Checker(), kInks);
   for (int y = 2; y < 5; ++y) {
     for (int x = 3; x < 5; ++x) expected[y][x] = kSource[y - 1][x - 1];
@@ -145,6 +148,26 @@ TEST_F(BitmapDrawingTest, ClipDrawStaysInsideTheRectangleMovedByTheOffset) {
   plat::HRGN region = plat::CreateRectRgn(0, 0, 1, 1);
   EXPECT_EQ(plat::GetClipRgn(target->Canvas()->Handle(), region), 0);
   plat::DeleteObject(region);
+}
+
+TEST_F(BitmapDrawingTest, ClipDrawSkipsABitmapWhosePenStandsAtMinusOne) {
+  auto source = Paint(kSource, kInks);
+  source->Canvas()->MoveTo(-1, 0);
+  auto target = Checker();
+  ZLKBmpClipDraw(target->Canvas(), plat::RECT{1, 1, 9, 9}, source.get(), 0, 0, kZLKNoColor);
+  EXPECT_EQ(Render(*target, kInks), Render(*Checker(), kInks));
+  source->Canvas()->MoveTo(0, 0);
+  ZLKBmpClipDraw(target->Canvas(), plat::RECT{1, 1, 9, 9}, source.get(), kZLKBmpClip | kZLKBmpPalette, 0, kZLKNoColor);
+  EXPECT_EQ(Render(*target, kInks), Expected(plat::RECT{1, 1, 5, 5}, 1, false, Key::kOpaque));
+}
+
+TEST_F(BitmapDrawingTest, PaletteIsLeftOutForAutomaticRealisingOnPaletteDisplays) {
+  EXPECT_FALSE(ZLKSkipsBitmapPalette());
+  ZLKApplication->SetOptions({aoAutoRealizePalette});
+  EXPECT_FALSE(ZLKSkipsBitmapPalette());  // a 32-bit display
+  plat::test::SetReportedDepth(8);
+  EXPECT_TRUE(ZLKSkipsBitmapPalette());
+  plat::test::SetReportedDepth(32);
 }
 
 TEST_F(BitmapDrawingTest, MasksAreWhiteExactlyWhereTheKeyColourWas) {
@@ -185,8 +208,8 @@ TEST_F(BitmapDrawingTest, GreyImageHasFourLevels) {
   EXPECT_EQ(Render(grey, levels), (Rows{"ohh", "os#", "ooo"}));
   // Brightness 262, 261, 765, 765, 0: mean 410.6, base 211, so shadow
   // above 261 (262 is shadow, 261 black) and white above 761.
-  auto edges = Paint({"oab", "WWd"}, {{'o', kOlive}, {'a', 0x585757}, {'b', 0x575757}, {'W', 0xFFFFFF},
-                                      {'d', 0x000000}});
+  auto edges =
+      Paint({"oab", "WWd"}, {{'o', kOlive}, {'a', 0x585757}, {'b', 0x575757}, {'W', 0xFFFFFF}, {'d', 0x000000}});
   ZLKBmpCreateGrayscale(&grey, edges.get());
   EXPECT_EQ(Render(grey, levels), (Rows{"os#", "hh#"}));
 

@@ -25,8 +25,8 @@ TEST_F(ButtonFaceTest, ContentRectangleFollowsThePressedLook) {
     TZLKButtonState state;
     bool is_down;
   } kStates[] = {
-      {bsUp, false},         {bsDisabledUp, false}, {bsMouseOver, false},   {bsOptionSet, true},
-      {bsDown, true},        {bsDragOver, false},   {bsDropDownOpen, true}, {bsDisabledDown, true},
+      {bsUp, false},  {bsDisabledUp, false}, {bsMouseOver, false},   {bsOptionSet, true},
+      {bsDown, true}, {bsDragOver, false},   {bsDropDownOpen, true}, {bsDisabledDown, true},
   };
   for (TZLKUserButtonStyle style : {ubsAutoDetect, ubsWin31, ubsKorbel, ubsFlat, ubsExplorer, ubsIntegrated}) {
     for (const auto& s : kStates) {
@@ -106,8 +106,8 @@ TEST_F(ButtonFaceTest, RoundedWin31CornersTakeTheFaceColour) {
 }
 
 TEST_F(ButtonFaceTest, SmallButtonRoutines) {
-  const TZLKUserButtonStyle kFlat[] = {ubsKorbelFlat, ubsFlat, ubsFlatUnColored, ubsNavigator, ubsExplorer,
-                                       ubsExplorerColored};
+  const TZLKUserButtonStyle kFlat[] = {ubsKorbelFlat, ubsFlat,     ubsFlatUnColored,
+                                       ubsNavigator,  ubsExplorer, ubsExplorerColored};
   for (int s = 0; s <= static_cast<int>(ubsIntegrated); ++s) {
     const auto style = static_cast<TZLKUserButtonStyle>(s);
     const bool is_flat = std::find(std::begin(kFlat), std::end(kFlat), style) != std::end(kFlat);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/gdi_scope.h"
 #include "pixel_rows.h"
 #include "plat/forms/exceptions.h"
 #include "plat/forms/forms.h"
@@ -23,6 +24,7 @@
 #include "zlk/application.h"
 #include "zlk/button_face.h"
 #include "zlk/container.h"
+#include "zlk/image_list_connector.h"
 #include "zlk/image_list_item.h"
 
 namespace zlk::test {
@@ -202,7 +204,8 @@ TEST_F(ContainersTest, BitmapListImageInterface) {
   TZLKBitmapList list(nullptr);
   list.Add();
   list.Add();
-  list.Bitmaps(0)->SetBitmap(Paint({"rg", "bw"}, {{'r', 0x0000FF}, {'g', 0x00FF00}, {'b', 0xFF0000}, {'w', 0xFFFFFF}}).get());
+  list.Bitmaps(0)->SetBitmap(
+      Paint({"rg", "bw"}, {{'r', 0x0000FF}, {'g', 0x00FF00}, {'b', 0xFF0000}, {'w', 0xFFFFFF}}).get());
   EXPECT_TRUE(list.IsValidItem(0, 9));
   EXPECT_FALSE(list.IsValidItem(1, 0));  // empty
   EXPECT_EQ(list.ItemCount(0), 1);
@@ -304,6 +307,64 @@ TEST_F(ContainersTest, DesignedContainersFeedTheGlobalOne) {
   // Removing it clears the global lists.
   delete control;
   EXPECT_EQ(ZLKContainer->ImageList()->GetCount(), 0);
+}
+
+TEST_F(ContainersTest, ConnectorDrawsFromStandardImageLists) {
+  auto standard = std::make_unique<plat::TImageList>(nullptr, 2, 2);
+  standard->SetMasked(false);
+  standard->Add(Paint({"rgrg", "gggg"}, {{'r', 0x0000FF}, {'g', 0x00FF00}}).get(), nullptr);
+  TZLKImageListConnector connector(nullptr);
+  int changes = 0;
+  connector.OnChange = [&](plat::TObject*) { ++changes; };
+  auto* entry = static_cast<TZLKBorImageListItem*>(connector.ImageLists()->Add());
+  entry->SetImageList(standard.get());
+  EXPECT_GT(changes, 0);
+  EXPECT_TRUE(ZLKIsCollectionImageList(&connector));
+  EXPECT_FALSE(ZLKIsSingleItemImageList(&connector));
+  EXPECT_EQ(connector.GetCount(), 1);
+  EXPECT_EQ(connector.ItemCount(0), 2);
+  EXPECT_EQ(connector.Dimensions(0, 1), 2);
+  EXPECT_TRUE(connector.IsValidItem(0, 1));
+  EXPECT_FALSE(connector.IsValidItem(0, 2));
+  EXPECT_EQ(connector.GetColorAtPoint({0, 0}, 0, 1), 0x0000FF);
+  EXPECT_EQ(connector.Palette(0), nullptr);
+  // A change of the standard list reaches the connector.
+  changes = 0;
+  standard->Delete(1);
+  EXPECT_GT(changes, 0);
+  EXPECT_EQ(connector.ItemCount(0), 1);
+  // A freed standard list is no longer drawn from.
+  standard.reset();
+  EXPECT_EQ(entry->ImageList(), nullptr);
+  EXPECT_EQ(connector.ItemCount(0), 0);
+  EXPECT_THROW(connector.Add(), plat::EAbstractError);
+}
+
+TEST_F(ContainersTest, GraphicListDrawsPicturesOnWhite) {
+  TZLKGraphicList graphics(nullptr);
+  EXPECT_TRUE(ZLKIsSingleItemImageList(&graphics));
+  auto* bitmap_entry = static_cast<TZLKGraphicListItem*>(graphics.Graphics()->Add());
+  bitmap_entry->Picture()->SetBitmap(Solid(3, 2, 0x00FF00).get());
+  auto* icon_entry = static_cast<TZLKGraphicListItem*>(graphics.Graphics()->Add());
+  // A 2 x 2 icon, transparent in its right column.
+  auto color = Solid(2, 2, 0xFF0000, plat::pf32bit);
+  auto mask = ZLKNewMonoBitmap(2, 2);
+  plat::PatBlt(mask->Canvas()->Handle(), 1, 0, 1, 2, plat::WHITENESS);
+  plat::PatBlt(color->Canvas()->Handle(), 1, 0, 1, 2, plat::BLACKNESS);
+  plat::ICONINFO info;
+  info.hbmMask = mask->Handle();
+  info.hbmColor = color->Handle();
+  plat::TIcon icon;
+  icon.SetHandle(plat::CreateIconIndirect(&info));
+  icon_entry->Picture()->SetIcon(&icon);
+  EXPECT_EQ(graphics.Dimensions(0, 0), 3);
+  EXPECT_EQ(graphics.GetColorAtPoint({0, 0}, 0, 0), 0x00FF00);
+  EXPECT_EQ(graphics.GetColorAtPoint({0, 0}, 1, 0), 0xFF0000);
+  EXPECT_EQ(graphics.GetColorAtPoint({1, 0}, 1, 0), 0xFFFFFF);  // the white under the icon
+  EXPECT_EQ(graphics.TransparentColor(5, 0), kZLKNoColor);
+  graphics.Graphics()->Add();  // an empty picture is no valid entry
+  EXPECT_FALSE(graphics.IsValidItem(2, 0));
+  EXPECT_EQ(graphics.ItemCount(1), 1);
 }
 
 }  // namespace

@@ -120,10 +120,10 @@ TEST_F(FramesTest, StandardBordersGiveUpTheirWidthOnEachSide) {
     plat::RECT inset;  // taken from left, top, right, bottom
   };
   const Case kCases[] = {
-      {lsNone, {0, 0, 0, 0}},         {lsSingle, {1, 1, 1, 1}},        {lsLowered, {2, 2, 2, 2}},
-      {lsRaised, {2, 2, 2, 2}},       {lsRaisedspb, {1, 1, 2, 2}},     {lsLoweredspb, {2, 2, 1, 1}},
-      {lsRaisedExt, {2, 2, 2, 2}},    {lsLoweredExt, {2, 2, 2, 2}},    {lsFrameInset, {2, 2, 2, 2}},
-      {lsFrameOffset, {2, 2, 2, 2}},  {lsWindowBorder, {2, 2, 2, 2}},  {lsSingleRaised, {1, 1, 1, 1}},
+      {lsNone, {0, 0, 0, 0}},          {lsSingle, {1, 1, 1, 1}},       {lsLowered, {2, 2, 2, 2}},
+      {lsRaised, {2, 2, 2, 2}},        {lsRaisedspb, {1, 1, 2, 2}},    {lsLoweredspb, {2, 2, 1, 1}},
+      {lsRaisedExt, {2, 2, 2, 2}},     {lsLoweredExt, {2, 2, 2, 2}},   {lsFrameInset, {2, 2, 2, 2}},
+      {lsFrameOffset, {2, 2, 2, 2}},   {lsWindowBorder, {2, 2, 2, 2}}, {lsSingleRaised, {1, 1, 1, 1}},
       {lsSingleLowered, {1, 1, 1, 1}}, {lsDoubleRaised, {2, 2, 2, 2}}, {lsDoubleLowered, {2, 2, 2, 2}},
   };
   for (const Case& c : kCases) {
@@ -137,7 +137,8 @@ TEST_F(FramesTest, StandardBordersGiveUpTheirWidthOnEachSide) {
     }
     // The inside is untouched.
     EXPECT_EQ(Render(bitmap->Canvas()->Handle(), rect, kInks),
-              Rows(static_cast<size_t>(rect.bottom - rect.top), std::string(static_cast<size_t>(rect.right - rect.left), '.')));
+              Rows(static_cast<size_t>(rect.bottom - rect.top),
+                   std::string(static_cast<size_t>(rect.right - rect.left), '.')));
   }
 }
 

@@ -87,7 +87,8 @@ TEST_F(GlyphTest, StatesToImages) {
       made.insert(glyph.GetButtonGlyph(static_cast<TZLKButtonState>(s)));
     }
     // One list slot per distinct image.
-    EXPECT_EQ(static_cast<int>(made.size()), static_cast<int>(std::set<int>(c.indexes.begin(), c.indexes.end()).size()));
+    EXPECT_EQ(static_cast<int>(made.size()),
+              static_cast<int>(std::set<int>(c.indexes.begin(), c.indexes.end()).size()));
     EXPECT_EQ(glyph.List()->UsedCount(), static_cast<int>(made.size()));
   }
 }

@@ -114,9 +114,8 @@ TEST_F(GradientsTest, ShapedStylesStayInsideTheRectangle) {
     char bottom_right;  // pixel (10, 10)
   };
   const Case kCases[] = {
-      {gstSquare, 'r', 'b', 'r'},         {gstElliptic, 'r', 'b', 'r'},
-      {gstTopLeft, 'r', 'g', 'b'},        {gstBottomRight, 'b', 'g', 'r'},
-      {gstTopLeftDiagonal, 'r', 'g', 'b'}, {gstTopRightDiagonal, 'g', 'g', 'g'},
+      {gstSquare, 'r', 'b', 'r'},      {gstElliptic, 'r', 'b', 'r'},        {gstTopLeft, 'r', 'g', 'b'},
+      {gstBottomRight, 'b', 'g', 'r'}, {gstTopLeftDiagonal, 'r', 'g', 'b'}, {gstTopRightDiagonal, 'g', 'g', 'g'},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.style));
@@ -144,8 +143,7 @@ TEST_F(GradientsTest, SuperGradientOverAnArrayOfColours) {
 
   // One colour fills the rectangle with it; none draws nothing.
   auto one = Solid(3, 2, 0x808080);
-  ZLKSuperGradientPaint(one->Canvas(), plat::RECT{0, 0, 3, 2}, std::array<plat::TColor, 1>{kGreen}, 16,
-                        gstVertical, 0);
+  ZLKSuperGradientPaint(one->Canvas(), plat::RECT{0, 0, 3, 2}, std::array<plat::TColor, 1>{kGreen}, 16, gstVertical, 0);
   EXPECT_EQ(Render(*one, kInks), (Rows{"ggg", "ggg"}));
   ZLKSuperGradientPaint(one->Canvas(), plat::RECT{0, 0, 3, 2}, std::span<const plat::TColor>(), 16, gstVertical, 0);
   EXPECT_EQ(Render(*one, kInks), (Rows{"ggg", "ggg"}));

@@ -117,9 +117,15 @@ TEST_F(ImageListItemTest, EveryIndexIsChecked) {
       {"GetBitmap", [&] { item.GetBitmap(-1, &out); }},
       {"GetMaskBitmap", [&] { item.GetMaskBitmap(5, &out); }},
       {"TransparentColor", [&] { item.TransparentColor(1); }},
-      {"GetColorAtPoint", [&] { item.GetColorAtPoint({0, 0}, 1); }},
+      {"GetColorAtPoint",
+       [&] {
+         item.GetColorAtPoint({0, 0}, 1);
+       }},
       {"Draw", [&] { item.Draw(canvas->Canvas(), 0, 0, 1); }},
-      {"DrawExt", [&] { item.DrawExt(canvas->Canvas(), plat::RECT{0, 0, 16, 16}, drawn, 2, 0); }},
+      {"DrawExt",
+       [&] {
+         item.DrawExt(canvas->Canvas(), plat::RECT{0, 0, 16, 16}, drawn, 2, 0);
+       }},
       {"Move", [&] { item.Move(0, 1); }},
       {"GetImageRect", [&] { item.GetImageRect(-3); }},
   };
@@ -231,15 +237,27 @@ TEST_F(ImageListItemTest, DrawingStylesOnAPatternedCanvas) {
   const Case kCases[] = {
       {"transparent", dsTransparent, kZLKNoColor, kZLKNoColor, {"aaxy", "aayx", "aaxy", "aayx"}},
       {"normal without a background", dsNormal, kZLKNoColor, kZLKNoColor, {"aaxy", "aayx", "aaxy", "aayx"}},
-      {"normal on a background", dsNormal, static_cast<plat::TColor>(kBack), kZLKNoColor,
+      {"normal on a background",
+       dsNormal,
+       static_cast<plat::TColor>(kBack),
+       kZLKNoColor,
        {"aagg", "aagg", "aagg", "aagg"}},
       // dsSelected: every pixel with x + y odd takes the blend colour.
-      {"selected", dsSelected, static_cast<plat::TColor>(kBack), static_cast<plat::TColor>(kBlend),
+      {"selected",
+       dsSelected,
+       static_cast<plat::TColor>(kBack),
+       static_cast<plat::TColor>(kBlend),
        {"algl", "lalg", "algl", "lalg"}},
       // dsFocus: every pixel with x or y even.
-      {"focus", dsFocus, static_cast<plat::TColor>(kBack), static_cast<plat::TColor>(kBlend),
+      {"focus",
+       dsFocus,
+       static_cast<plat::TColor>(kBack),
+       static_cast<plat::TColor>(kBlend),
        {"llll", "lalg", "llll", "lalg"}},
-      {"selected without a blend colour", dsSelected, static_cast<plat::TColor>(kBack), kZLKNoColor,
+      {"selected without a blend colour",
+       dsSelected,
+       static_cast<plat::TColor>(kBack),
+       kZLKNoColor,
        {"aagg", "aagg", "aagg", "aagg"}},
   };
   for (const Case& c : kCases) {

@@ -196,9 +196,8 @@ TEST_F(ListFileTest, RoundTripMatrix) {
       if (!has_pixels && format != spfDefault) continue;
       for (bool compressed : {false, true}) {
         for (int count : {0, 1, 3}) {
-          SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " format "
-                                          << static_cast<int>(format) << " compressed " << compressed << " count "
-                                          << count);
+          SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " format " << static_cast<int>(format)
+                                          << " compressed " << compressed << " count " << count);
           auto original = Filled(kind, count, compressed, format);
           const std::string path = WorkPath("matrix.lst");
           original->SaveToFile(path);
@@ -277,9 +276,8 @@ TEST_F(ListFileTest, FileTypeByMagic) {
   const struct {
     const char* magic;
     TZLKListItemClassType kind;
-  } kMagics[] = {{"ZLKIML30", icImageList}, {"ZLKBML30", icBitmap},     {"ZLKWVL30", icWave},
-                 {"ZLKSLL30", icStringList}, {"ZLKGLL50", icGeneric},   {"ZLKRTL50", icRTF},
-                 {"ZLKBML31", icInvalid},    {"zlkbml30", icInvalid}};
+  } kMagics[] = {{"ZLKIML30", icImageList}, {"ZLKBML30", icBitmap}, {"ZLKWVL30", icWave},    {"ZLKSLL30", icStringList},
+                 {"ZLKGLL50", icGeneric},   {"ZLKRTL50", icRTF},    {"ZLKBML31", icInvalid}, {"zlkbml30", icInvalid}};
   for (const auto& m : kMagics) {
     SCOPED_TRACE(m.magic);
     Bytes bytes{8};
@@ -406,7 +404,8 @@ TEST_F(ListFileTest, DamagedFilesRaiseAndLeaveTheContainerAsItWas) {
       {"chunk length 0", [&](Bytes& b) { PatchInt32(b, good.item1_at + 5, DecodeInt32Le(&b[good.item1_at + 5]), 0); }},
       {"chunk length 40000",
        [&](Bytes& b) { PatchInt32(b, good.item1_at + 5, DecodeInt32Le(&b[good.item1_at + 5]), 40000); }},
-      {"chunk length -1", [&](Bytes& b) { PatchInt32(b, good.item1_at + 5, DecodeInt32Le(&b[good.item1_at + 5]), -1); }},
+      {"chunk length -1",
+       [&](Bytes& b) { PatchInt32(b, good.item1_at + 5, DecodeInt32Le(&b[good.item1_at + 5]), -1); }},
       {"a broken bitmap", [&](Bytes& b) { b[item0 + 5] = 'X'; }},
   };
   auto list = Filled(icBitmap, 2, false, spfDefault);
@@ -449,8 +448,9 @@ TEST_F(ListFileTest, DamagedImageListSizesAreRefused) {
     int32_t old_value, value;
   };
   const Damage kDamages[] = {
-      {"Width 0", 22, 2, 0},          {"Height 0", 18, 1, 0},          {"Height -1", 18, 1, -1},
-      {"count x Width > 32768", 31, 1, 16385}, {"count -1", 31, 1, -1}, {"Width 3: the strip is too narrow", 22, 2, 3},
+      {"Width 0", 22, 2, 0},    {"Height 0", 18, 1, 0},
+      {"Height -1", 18, 1, -1}, {"count x Width > 32768", 31, 1, 16385},
+      {"count -1", 31, 1, -1},  {"Width 3: the strip is too narrow", 22, 2, 3},
   };
   TZLKImageList target(nullptr);
   target.Add();

@@ -69,8 +69,7 @@ inline std::unique_ptr<plat::TBitmap> Paint(const Rows& rows, const Legend& lege
 // A bitmap of one colour.
 inline std::unique_ptr<plat::TBitmap> Solid(int width, int height, plat::COLORREF color,
                                             plat::TPixelFormat format = plat::pf24bit) {
-  return Paint(Rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), 'x')), {{'x', color}},
-               format);
+  return Paint(Rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), 'x')), {{'x', color}}, format);
 }
 
 }  // namespace zlk::test

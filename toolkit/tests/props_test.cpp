@@ -69,7 +69,9 @@ TEST_F(PropsTest, EveryChangeNotifiesOnceAndTheSameValueNotAtAll) {
        On<TZLKButtonLayout>([](auto& o) { o.SetArrowSize(3); })},
       {"gradient count", Maker<TZLKGradient>(), On<TZLKGradient>([](auto& o) { o.SetColorCount(20); }),
        On<TZLKGradient>([](auto& o) { o.SetColorCount(16); })},
-      {"gradient colours", Maker<TZLKGradient>(), On<TZLKGradient>([](auto& o) { o.SetColors({1, 2}); }),
+      {"gradient colours", Maker<TZLKGradient>(), On<TZLKGradient>([](auto& o) {
+         o.SetColors({1, 2});
+       }),
        On<TZLKGradient>([](auto& o) { o.SetColors({}); })},
       {"shadow depth", Maker<TZLKShadow>(), On<TZLKShadow>([](auto& o) { o.SetDepth(9); }),
        On<TZLKShadow>([](auto& o) { o.SetDepth(6); })},
@@ -308,7 +310,7 @@ TEST_F(PropsTest, ModeChangesMarkTheWindowForRecreation) {
   bevel.SetMode(bmWindows);
   EXPECT_TRUE(bevel.GetRecreateWnd());  // and while in bmWindows with Support
   bevel.SetMode(bmCustom);
-  EXPECT_TRUE(bevel.GetRecreateWnd());  // the mark
+  EXPECT_TRUE(bevel.GetRecreateWnd());   // the mark
   EXPECT_FALSE(bevel.GetRecreateWnd());  // cleared
   // The standard style notifies only in bmStandard.
   Counter counter;
@@ -442,11 +444,10 @@ TEST_F(PropsTest, BitmapFillPlacesByTileMode) {
     Rows expected;
   };
   const Case kCases[] = {
-      {"tiled", tmTile, [](TZLKFillObject&) {},
-       {"mymymy", "yyyyyy", "mymymy", "yyyyyy", "mymymy"}},
-      {"centred on the colour", tmCenter, [](TZLKFillObject&) {},
-       {"cccccc", "ccmycc", "ccyycc", "cccccc", "cccccc"}},
-      {"unscaled, bottom right, moved", tmNone,
+      {"tiled", tmTile, [](TZLKFillObject&) {}, {"mymymy", "yyyyyy", "mymymy", "yyyyyy", "mymymy"}},
+      {"centred on the colour", tmCenter, [](TZLKFillObject&) {}, {"cccccc", "ccmycc", "ccyycc", "cccccc", "cccccc"}},
+      {"unscaled, bottom right, moved",
+       tmNone,
        [](TZLKFillObject& f) { f.SetAlignment(agBottomRight), f.SetOffsetX(-1), f.SetOffsetY(-1); },
        {"cccccc", "cccccc", "cccmyc", "cccyyc", "cccccc"}},
   };

@@ -113,12 +113,9 @@ TEST_F(TextDrawingTest, DisabledCaptionsAreGreyAndSunkenWhenAsked) {
     bool has_light;
   };
   const Case kCases[] = {
-      {dsAuto, {}, true, false},
-      {dsAuto, {dt3DDisabled}, true, true},
-      {ds3d, {}, true, true},
-      {dsStandard, {dt3DDisabled}, true, false},
-      {dsNone, {}, false, false},
-      {dsAuto, {dtEnabled}, false, false},
+      {dsAuto, {}, true, false},  {dsAuto, {dt3DDisabled}, true, true},
+      {ds3d, {}, true, true},     {dsStandard, {dt3DDisabled}, true, false},
+      {dsNone, {}, false, false}, {dsAuto, {dtEnabled}, false, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.disabled));
@@ -239,19 +236,25 @@ TEST_F(TextDrawingTest, GlyphAndTextLayout) {
   const int tw = text.cx, th = text.cy, gap = 2;
   // Box beside: tw + gap + 8 wide, max height; above: max width, th + gap + 6.
   const Case kCases[] = {
-      {"text right of the glyph", taRight, {8 + gap + 1, 1, 8 + gap + 1 + tw, 1 + th}, {0, (th - 6) / 2, 8, (th - 6) / 2 + 6}},
+      {"text right of the glyph",
+       taRight,
+       {8 + gap + 1, 1, 8 + gap + 1 + tw, 1 + th},
+       {0, (th - 6) / 2, 8, (th - 6) / 2 + 6}},
       {"text left", taLeft, {1, 1, 1 + tw, 1 + th}, {tw + gap, (th - 6) / 2, tw + gap + 8, (th - 6) / 2 + 6}},
       {"text left, glyph on top", taLeftTop, {1, 1, 1 + tw, 1 + th}, {tw + gap, 0, tw + gap + 8, 6}},
-      {"text above", taTop, {(8 - tw) / 2 + 1 + (tw < 8 ? 0 : 0), 1, 0, 0}, {(tw - 8) / 2, th + gap, (tw - 8) / 2 + 8, th + gap + 6}},
+      {"text above",
+       taTop,
+       {(8 - tw) / 2 + 1 + (tw < 8 ? 0 : 0), 1, 0, 0},
+       {(tw - 8) / 2, th + gap, (tw - 8) / 2 + 8, th + gap + 6}},
       {"text below, glyph left", taBottomLeft, {1, 6 + gap + 1, 1 + tw, 6 + gap + 1 + th}, {0, 0, 8, 6}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TZLKGlyphTextLayout layout;
     layout.SetAlignText2Glyph(c.arrange);
-    const TZLKGlyphTextRects rects = ZLKDrawTextAndGlyph(canvas->Canvas(), "WW", nullptr, plat::RECT{0, 0, 60, 40},
-                                                         glyph.get(), nullptr, layout, 0,
-                                                         TZLKDrawTextStyle{dtEnabled, dtCalculate});
+    const TZLKGlyphTextRects rects =
+        ZLKDrawTextAndGlyph(canvas->Canvas(), "WW", nullptr, plat::RECT{0, 0, 60, 40}, glyph.get(), nullptr, layout, 0,
+                            TZLKDrawTextStyle{dtEnabled, dtCalculate});
     if (c.arrange != taTop) {
       EXPECT_TRUE(SameRect(rects.text, c.text_rect));
     } else {
@@ -272,9 +275,9 @@ TEST_F(TextDrawingTest, LayoutIsAlignedAndOffsetAndDraws) {
   layout.SetOffsetX(-1);
   layout.SetOffsetY(-2);
   layout.SetSpacing(3);
-  const TZLKGlyphTextRects rects = ZLKDrawTextAndGlyph(canvas->Canvas(), "W", nullptr, plat::RECT{0, 0, 40, 30},
-                                                       glyph.get(), nullptr, layout, 0,
-                                                       TZLKDrawTextStyle{dtEnabled, dtRectGlyphText});
+  const TZLKGlyphTextRects rects =
+      ZLKDrawTextAndGlyph(canvas->Canvas(), "W", nullptr, plat::RECT{0, 0, 40, 30}, glyph.get(), nullptr, layout, 0,
+                          TZLKDrawTextStyle{dtEnabled, dtRectGlyphText});
   // The box (4 + 3 + text width) sits at the bottom right, moved by (-1, -2).
   const int box_w = 4 + 3 + text.cx, box_h = std::max<int>(4, text.cy);
   const plat::RECT box{40 - box_w - 1, 30 - box_h - 2, 40 - 1, 30 - 2};

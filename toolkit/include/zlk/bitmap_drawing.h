@@ -16,7 +16,7 @@ namespace zlk {
 
 // Flags of ZLKBmpDrawExt and its wrappers. Without a placement flag the
 // copy goes plain to the rectangle's top-left.
-constexpr uint16_t kZLKBmpClip = 0x0001;         // wrappers: clip to the target rectangle
+constexpr uint16_t kZLKBmpClip = 0x0001;  // wrappers: clip to the target rectangle
 constexpr uint16_t kZLKBmpCenter = 0x0008;
 constexpr uint16_t kZLKBmpStretch = 0x0010;
 constexpr uint16_t kZLKBmpTile = 0x0020;

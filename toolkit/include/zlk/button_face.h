@@ -13,6 +13,9 @@
 
 namespace zlk {
 
+// The holder of the button-face routines' unit; it has no members.
+class TZLKButtonFace : public plat::TObject {};
+
 // Flags of ZLKDrawBtnFace.
 constexpr uint32_t kZLKFaceRounded = 0x01;       // ubsWin31: corner pixels in button face
 constexpr uint32_t kZLKFaceDefault = 0x02;       // the default button: outer frame and focus rectangle
@@ -51,7 +54,17 @@ struct TZLKFaceIndex {
 constexpr TZLKFaceIndex ZLKFaceIndex(int a, int b) { return TZLKFaceIndex{a, b}; }
 
 // The standard glyphs of the browse buttons.
-enum class TZLKGlyphKind { gkCustom, gkEllipsis, gkFile, gkFolder, gkCalculator, gkCalender, gkSearch, gkColor, gkFont };
+enum class TZLKGlyphKind {
+  gkCustom,
+  gkEllipsis,
+  gkFile,
+  gkFolder,
+  gkCalculator,
+  gkCalender,
+  gkSearch,
+  gkColor,
+  gkFont
+};
 using enum TZLKGlyphKind;
 
 // The bitmap resource of the toolkit's module that holds the standard

@@ -27,9 +27,8 @@ bool ZLKDrawFrame3D(plat::TCanvas* canvas, plat::RECT& rect, TZLKBevelStyle styl
 // corner squares in `back_color`, then `frame_count` one-pixel frames in
 // `frame_color` around the rectangle without the shadow; the rectangle
 // becomes what lies inside them. Leaves the pen 1 wide and answers true.
-bool ZLKDrawFrameShadow(plat::TCanvas* canvas, plat::RECT& rect, plat::TColor frame_color,
-                        plat::TColor shadow_color, plat::TColor back_color, int depth, int frame_count,
-                        bool is_transparent);
+bool ZLKDrawFrameShadow(plat::TCanvas* canvas, plat::RECT& rect, plat::TColor frame_color, plat::TColor shadow_color,
+                        plat::TColor back_color, int depth, int frame_count, bool is_transparent);
 
 // The system edges of a border style, with the caller's extra BF_* flags.
 void ZLKDrawStdFrame(plat::TCanvas* canvas, plat::RECT& rect, TZLKBorderStyle style, plat::UINT extra_flags);
@@ -49,8 +48,7 @@ int ZLKGetCtrlBorderWidth(bool is_3d, plat::TFormBorderStyle border_style);
 // (x + 2 size - k - 2) and the tip at (x + size - 1, y + size - 1). A
 // disabled one is embossed: highlight text one pixel right and down, then
 // grey text.
-void ZLKDrawTriangle(plat::TCanvas* canvas, int x, int y, int size, plat::TColor color, bool is_down,
-                     bool is_enabled);
+void ZLKDrawTriangle(plat::TCanvas* canvas, int x, int y, int size, plat::TColor color, bool is_down, bool is_enabled);
 
 }  // namespace zlk
 

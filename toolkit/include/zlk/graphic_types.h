@@ -115,7 +115,16 @@ enum class TZLKAlignment {
 };
 using enum TZLKAlignment;
 
-enum class TZLKBitmapStyle { sbNone, sbAutosize, sbCenter, sbStretch, sbTile, sbKeepAspRatio, sbKeepWidth, sbKeepHeight };
+enum class TZLKBitmapStyle {
+  sbNone,
+  sbAutosize,
+  sbCenter,
+  sbStretch,
+  sbTile,
+  sbKeepAspRatio,
+  sbKeepWidth,
+  sbKeepHeight
+};
 using enum TZLKBitmapStyle;
 
 // Where the caption stands beside or above the glyph: the first-named side

@@ -80,8 +80,7 @@ TZLKListRecord ZLKReadListRecord(plat::TStream& stream, TZLKListItemClassType ki
 
 // Indexed data: Count, the offset table (when Count > 0) and the records;
 // the table is filled in after the records and the stream left at the end.
-void ZLKWriteIndexedData(plat::TStream& stream, TZLKListItemClassType kind,
-                         const std::vector<TZLKListRecord>& records);
+void ZLKWriteIndexedData(plat::TStream& stream, TZLKListItemClassType kind, const std::vector<TZLKListRecord>& records);
 std::vector<TZLKListRecord> ZLKReadIndexedData(plat::TStream& stream, TZLKListItemClassType kind);
 
 // The stream form: Count and the records.
@@ -103,8 +102,7 @@ TZLKListItemClassType ZLKReadListMagic(plat::TStream& stream);
 // until it is read); for a known kind with `offsets` given, the offsets
 // list receives the table. A Count or table that breaks the checks raises
 // EReadError; a file that cannot be opened raises EFOpenError.
-TZLKListItemClassType ZLKListGetFileType(const std::string& file_name, int32_t& count,
-                                         std::vector<int32_t>* offsets);
+TZLKListItemClassType ZLKListGetFileType(const std::string& file_name, int32_t& count, std::vector<int32_t>* offsets);
 // Record `index` by the offset table: false without a table; an index
 // outside the table or an offset outside the stream raises EReadError.
 bool ZLKListReadRecordAt(plat::TStream& stream, const std::vector<int32_t>* offsets, int index,

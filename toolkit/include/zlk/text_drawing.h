@@ -74,8 +74,7 @@ TZLKGlyphTextRects ZLKDrawTextAndGlyphExt(plat::TCanvas* canvas, const std::stri
 // colour (or none for a missing or empty glyph).
 TZLKGlyphTextRects ZLKDrawTextAndGlyph(plat::TCanvas* canvas, const std::string& text, TZLK3DCaption* caption,
                                        const plat::RECT& rect, plat::TBitmap* glyph, plat::TBitmap* mask,
-                                       const TZLKGlyphTextLayout& layout, plat::UINT format,
-                                       TZLKDrawTextStyle style);
+                                       const TZLKGlyphTextLayout& layout, plat::UINT format, TZLKDrawTextStyle style);
 
 }  // namespace zlk
 
