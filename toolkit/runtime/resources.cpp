@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
+#include "glyphs/glyph_kind_strip.h"
 #include "plat/modules.h"
 #include "plat/resources.h"
-#include "glyphs/glyph_kind_strip.h"
 #include "zlk/application.h"
 #include "zlk/button_face.h"
 
