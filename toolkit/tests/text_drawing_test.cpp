@@ -1,6 +1,7 @@
 // Text routines with the built-in font "PlatTest": alignment of rectangles,
 // the copies each 3D style draws, measuring (empty text, depths, turned
-// captions), and the glyph-and-text layout.
+// captions, the utilities' measures of a caption), and the glyph-and-text
+// layout.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "plat/text.h"
 #include "toolkit_fixture.h"
 #include "zlk/caption_3d.h"
+#include "zlk/font_metrics.h"
 #include "zlk/text_drawing.h"
 
 namespace zlk::test {
@@ -163,6 +165,36 @@ TEST_F(TextDrawingTest, MeasureAddsTheMarginAndTheDepths) {
     ZLKDrawTextCalc(c.text, &caption, rect, &font, false, c.accelerators, c.margin, 0);
     EXPECT_EQ(rect.right - rect.left, c.width);
     EXPECT_EQ(rect.bottom - rect.top, c.height);
+  }
+}
+
+TEST_F(TextDrawingTest, UtilityMeasuresOfACaption) {
+  // The utilities add the light depth for the sunken and raised styles,
+  // both depths for the four shadowed and paint-colour styles, the shadow
+  // depth for tdShadow alone, and nothing for the outline and extrusions.
+  plat::TFont font;
+  UseTestFont(font);
+  auto probe = Canvas(4, 4);
+  const int text = probe->Canvas()->TextWidth("abc");
+  const int line = ZLKGetFontHeight(font);
+  struct Case {
+    TZLKThreeDStyle style;
+    int depth;
+  };
+  const Case kCases[] = {{tdNone, 0},         {tdSunken, 3},       {tdRaised, 3},       {tdSunkenShadow, 5},
+                         {tdRaisedShadow, 5}, {tdPColorSunken, 5}, {tdPColorRaised, 5}, {tdShadow, 2},
+                         {tdOutline, 0},      {tdExtrude, 0},      {tdExtrudeEnh, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    TZLK3DCaption caption;
+    caption.SetStyle(c.style);
+    caption.SetLightDepth(3);
+    caption.SetShadowDepth(2);
+    EXPECT_EQ(ZLKGet3DTextWidth("abc", caption, font), text + c.depth);
+    EXPECT_EQ(ZLKGet3DTextHeight(caption, font), line + c.depth);
+    // The caption's spacing follows each character.
+    caption.SetTracing(2);
+    EXPECT_EQ(ZLKGet3DTextWidth("abc", caption, font), text + 3 * 2 + c.depth);
   }
 }
 

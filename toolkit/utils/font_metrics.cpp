@@ -6,6 +6,7 @@
 #include "plat/gdi.h"
 #include "plat/text.h"
 #include "plat/user.h"
+#include "zlk/caption_3d.h"
 
 namespace zlk {
 
@@ -69,6 +70,21 @@ int ZLKGet3DTextWidth(const std::string& text, const TZLK3DTextStyle* caption, p
 
 int ZLKGet3DTextHeight(const TZLK3DTextStyle* caption, plat::TFont& font) {
   return ZLKGetFontHeight(font) + (caption != nullptr ? ZLK3DTextDepth(*caption) : 0);
+}
+
+TZLK3DTextStyle ZLK3DTextStyleOf(const TZLK3DCaption& caption) {
+  return TZLK3DTextStyle{static_cast<int>(caption.Style()), caption.LightDepth(), caption.ShadowDepth(),
+                         caption.Tracing()};
+}
+
+int ZLKGet3DTextWidth(const std::string& text, const TZLK3DCaption& caption, plat::TFont& font) {
+  const TZLK3DTextStyle style = ZLK3DTextStyleOf(caption);
+  return ZLKGet3DTextWidth(text, &style, font);
+}
+
+int ZLKGet3DTextHeight(const TZLK3DCaption& caption, plat::TFont& font) {
+  const TZLK3DTextStyle style = ZLK3DTextStyleOf(caption);
+  return ZLKGet3DTextHeight(&style, font);
 }
 
 }  // namespace zlk

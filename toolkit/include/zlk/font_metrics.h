@@ -1,5 +1,6 @@
 // Font metrics measured on the screen: the TrueType bit, the height of "W",
-// and the extent of text drawn with a 3D caption style.
+// and the extent of text drawn with a 3D caption style (given by its values
+// or by a caption object).
 #ifndef ZLK_FONT_METRICS_H_
 #define ZLK_FONT_METRICS_H_
 
@@ -9,6 +10,8 @@
 #include "plat/forms/graphics.h"
 
 namespace zlk {
+
+class TZLK3DCaption;
 
 // The values of a 3D caption that its measure depends on: the 3D style
 // (0 none, 1..10 as the toolkit's caption styles number them), the light
@@ -33,6 +36,12 @@ int ZLKGetFontHeight(plat::TFont& font);
 int ZLKGet3DTextWidth(const std::string& text, const TZLK3DTextStyle* caption, plat::TFont& font);
 // The height of "W" plus the caption's depth.
 int ZLKGet3DTextHeight(const TZLK3DTextStyle* caption, plat::TFont& font);
+
+// A caption's style number, depths and spacing.
+TZLK3DTextStyle ZLK3DTextStyleOf(const TZLK3DCaption& caption);
+// The two measures above for a caption object.
+int ZLKGet3DTextWidth(const std::string& text, const TZLK3DCaption& caption, plat::TFont& font);
+int ZLKGet3DTextHeight(const TZLK3DCaption& caption, plat::TFont& font);
 
 }  // namespace zlk
 
