@@ -38,17 +38,33 @@ void TZLKControl::Dispatch(plat::TMessage& msg) {
   }
 }
 
+TZLKBaseControl::TZLKBaseControl(plat::TComponent* owner)
+    : TZLKControl(owner),
+      image_list_(this, [this] { ImageListChanged(); }),
+      back_fx_(std::make_unique<TZLKBitmapEffectObject>()) {
+  back_fx_->OnChange = [this](plat::TObject*) { Invalidate(); };
+}
+
+TZLKBaseControl::~TZLKBaseControl() { back_fx_->OnChange = nullptr; }
+
+void TZLKBaseControl::Notification(plat::TComponent* component, plat::TOperation operation) {
+  TZLKControl::Notification(component, operation);
+  image_list_.Notification(component, operation);
+}
+
 bool TZLKBaseControl::CheckOptimized() {
   TZLKBackgroundSource* source = ZLKBackgroundSourceOf(Parent());
   return source != nullptr && source->BackBitmapCheck();
 }
 
 bool TZLKBaseControl::BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect) {
-  return ZLKCopyBackground(canvas, rect, ZLKBackgroundSourceOf(Parent()), plat::POINT{Left() + rect.left, Top() + rect.top});
+  return ZLKCopyBackground(canvas, rect, ZLKBackgroundSourceOf(Parent()), plat::POINT{Left() + rect.left, Top() + rect.top},
+                           back_fx_.get());
 }
 
 void TZLKBaseControl::Dispatch(plat::TMessage& msg) {
   if (msg.Msg == CM_ZLKBACKCHANGED) {
+    back_fx_->Change();  // the buffered result is of the old background
     if (CheckOptimized()) Invalidate();
     return;
   }

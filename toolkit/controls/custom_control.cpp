@@ -25,13 +25,23 @@ TZLKBackgroundSource* ZLKBackgroundSourceOf(plat::TWinControl* parent) {
 }
 
 bool ZLKCopyBackground(plat::TCanvas* canvas, const plat::RECT& rect, TZLKBackgroundSource* source,
-                       plat::POINT point) {
+                       plat::POINT point, TZLKBitmapEffectObject* effects) {
   if (source == nullptr || !source->BackBitmapCheck()) return false;
   plat::TBitmap* back = source->BackBitmap();
   if (back == nullptr || back->Empty()) return false;
   const plat::POINT origin = source->BackMapPoint(point);
-  canvas->CopyRect(rect, back->Canvas(),
-                   plat::RECT{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top});
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (effects == nullptr || !effects->HasEffect()) {
+    canvas->CopyRect(rect, back->Canvas(), plat::RECT{origin.x, origin.y, origin.x + width, origin.y + height});
+    return true;
+  }
+  // The effects work on a 24-bit copy one pixel larger on every side, so
+  // that neighbourhood effects see the pixels around the area.
+  plat::TBitmap cut;
+  effects->DrawCutRect(back, plat::RECT{origin.x - 1, origin.y - 1, origin.x + width + 1, origin.y + height + 1},
+                       plat::RECT{1, 1, width + 1, height + 1}, &cut);
+  canvas->CopyRect(rect, cut.Canvas(), plat::RECT{1, 1, width + 1, height + 1});
   return true;
 }
 
@@ -45,12 +55,34 @@ void ZLKSetOpaqueStyle(plat::TControlStyle& style, bool is_opaque) {
 
 // ---- TZLKCustomControl ----------------------------------------------------------------------
 
-TZLKCustomControl::TZLKCustomControl(plat::TComponent* owner) : plat::TCustomControl(owner) {
+TZLKCustomControl::TZLKCustomControl(plat::TComponent* owner)
+    : plat::TCustomControl(owner),
+      image_list_(this, [this] { ImageListChanged(); }),
+      back_fx_(std::make_unique<TZLKBitmapEffectObject>()) {
+  back_fx_->OnChange = [this](plat::TObject*) { BackFXChanged(); };
   SetBounds(Left(), Top(), 100, 40);
   SetTabStop(false);
 }
 
-TZLKCustomControl::~TZLKCustomControl() = default;
+TZLKCustomControl::~TZLKCustomControl() { back_fx_->OnChange = nullptr; }
+
+void TZLKCustomControl::ImageListChanged() {
+  if (is_need_invalidate_) Invalidate();
+}
+
+void TZLKCustomControl::BackFXChanged() {
+  if (IsOptimized()) {
+    Repaint();
+    NotifyChildrenBackChanged();
+  } else {
+    Invalidate();
+  }
+}
+
+void TZLKCustomControl::Notification(plat::TComponent* component, plat::TOperation operation) {
+  plat::TCustomControl::Notification(component, operation);
+  image_list_.Notification(component, operation);
+}
 
 void TZLKCustomControl::CreateParams(plat::TCreateParams& params) {
   plat::TCustomControl::CreateParams(params);
@@ -105,7 +137,7 @@ plat::POINT TZLKCustomControl::BackMapPoint(plat::POINT point) {
 bool TZLKCustomControl::IsOptimized() { return BackBitmapCheck(); }
 
 bool TZLKCustomControl::BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect) {
-  return IsOptimized() && ZLKCopyBackground(canvas, rect, this, plat::POINT{rect.left, rect.top});
+  return IsOptimized() && ZLKCopyBackground(canvas, rect, this, plat::POINT{rect.left, rect.top}, back_fx_.get());
 }
 
 plat::RECT TZLKCustomControl::GetScreenRect(const plat::RECT& rect) {
@@ -272,10 +304,28 @@ TZLKCustomPanel::TZLKCustomPanel(plat::TComponent* owner) : TZLKCustomControl(ow
   SetColor(plat::clBtnFace);
 }
 
-TZLKCustomBevelPanel::TZLKCustomBevelPanel(plat::TComponent* owner) : TZLKCustomPanel(owner) {}
+TZLKCustomBevelPanel::TZLKCustomBevelPanel(plat::TComponent* owner)
+    : TZLKCustomPanel(owner), bevel_(std::make_unique<TZLKBevel>()) {
+  bevel_->SetSupport(true);
+  bevel_->OnChange = [this](plat::TObject*) { BevelChanged(); };
+}
+
+TZLKCustomBevelPanel::~TZLKCustomBevelPanel() { bevel_->OnChange = nullptr; }
+
+void TZLKCustomBevelPanel::SetBevel(const TZLKBevel* bevel) {
+  bevel_->Assign(bevel);
+  Perform(CM_ZLKBEVELCHANGED, 0, 0);
+}
+
+void TZLKCustomBevelPanel::BevelChanged() {
+  if (bevel_->GetRecreateWnd() && HandleAllocated()) RecreateWnd();
+  Realign();
+  Invalidate();
+}
 
 void TZLKCustomBevelPanel::CreateParams(plat::TCreateParams& params) {
   TZLKCustomPanel::CreateParams(params);
+  if (bevel_->Mode() != bmWindows) return;
   if (Ctl3D()) {
     params.ExStyle |= plat::WS_EX_CLIENTEDGE;
   } else {
@@ -283,14 +333,30 @@ void TZLKCustomBevelPanel::CreateParams(plat::TCreateParams& params) {
   }
 }
 
+plat::RECT TZLKCustomBevelPanel::AlignRect() { return bevel_->ClientRect(ClientRect()); }
+
 void TZLKCustomBevelPanel::MouseEnter() {
   if (!Focused() && Flat() && !Entered()) DrawFrontBorder();
   TZLKCustomPanel::MouseEnter();
 }
 
+void TZLKCustomBevelPanel::DrawFrontBorder() {
+  if (bevel_->Mode() == bmWindows) {
+    TZLKCustomPanel::DrawFrontBorder();
+    return;
+  }
+  plat::RECT inner{};
+  bevel_->PaintBevel(Canvas(), ClientRect(), inner, Transparent());
+}
+
 void TZLKCustomBevelPanel::Paint() {
   FillControl();
-  if (!Focused() && Flat()) DrawBackBorder();
+  if (Focused() || !Flat()) {
+    plat::RECT inner{};
+    if (bevel_->Mode() != bmWindows) bevel_->PaintBevel(Canvas(), ClientRect(), inner, Transparent());
+  } else {
+    DrawBackBorder();
+  }
 }
 
 }  // namespace zlk

@@ -13,7 +13,12 @@ constexpr plat::WORD kEndScroll = plat::SB_ENDSCROLL;
 
 }  // namespace
 
-TZLKCustomScrollBox::TZLKCustomScrollBox(plat::TComponent* owner) : plat::TScrollBox(owner) {
+TZLKCustomScrollBox::TZLKCustomScrollBox(plat::TComponent* owner)
+    : plat::TScrollBox(owner), bevel_(std::make_unique<TZLKScrollBoxBevel>()) {
+  bevel_->OnChange = [this](plat::TObject*) {
+    if (bevel_->GetRecreateWnd() && HandleAllocated()) RecreateWnd();
+    if (HandleAllocated()) plat::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_FRAMECHANGED);
+  };
   control_style_ = plat::TControlStyle::FromBits(2187);
   SetBorderStyle(plat::bsNone);
   SetCtl3D(true);
@@ -21,10 +26,19 @@ TZLKCustomScrollBox::TZLKCustomScrollBox(plat::TComponent* owner) : plat::TScrol
   if (HandleAllocated()) RecreateWnd();
 }
 
+TZLKCustomScrollBox::~TZLKCustomScrollBox() { bevel_->OnChange = nullptr; }
+
+void TZLKCustomScrollBox::SetBevel(const TZLKBevel* bevel) {
+  bevel_->Assign(bevel);
+  Perform(CM_ZLKBEVELCHANGED, 0, 0);
+}
+
 void TZLKCustomScrollBox::CreateParams(plat::TCreateParams& params) {
   plat::TScrollBox::CreateParams(params);
-  // The window's own border stands for the bevel: a client edge with the 3D look.
+  // In Windows mode the window's own border is the bevel: a client edge
+  // with the 3D look.
   params.Style |= plat::WS_CLIPCHILDREN;
+  if (bevel_->Mode() != bmWindows) return;
   if (Ctl3D()) {
     params.ExStyle |= plat::WS_EX_CLIENTEDGE;
   } else {
@@ -74,6 +88,24 @@ bool TZLKCustomScrollBox::BackDrawArea(plat::TCanvas* canvas, const plat::RECT& 
   return CheckOptimized() && ZLKCopyBackground(canvas, rect, this, plat::POINT{rect.left, rect.top});
 }
 
+void TZLKCustomScrollBox::CalcNonClient(plat::RECT& window) {
+  // The outer width on the left and top, the extra (shadow) width on the right and bottom.
+  window.left += bevel_->Ext();
+  window.top += bevel_->Ext();
+  window.right -= bevel_->Extr();
+  window.bottom -= bevel_->Extr();
+}
+
+void TZLKCustomScrollBox::PaintBevel() {
+  const plat::HDC dc = plat::GetWindowDC(Handle());
+  plat::TCanvas canvas;
+  canvas.SetHandle(dc);
+  plat::RECT inner{};
+  bevel_->PaintBevel(&canvas, plat::RECT{0, 0, Width(), Height()}, inner, is_transparent_);
+  canvas.SetHandle(nullptr);
+  plat::ReleaseDC(Handle(), dc);
+}
+
 bool TZLKCustomScrollBox::ShowsBothBars() {
   const auto style = static_cast<plat::DWORD>(plat::GetWindowLongPtr(Handle(), plat::GWL_STYLE));
   return (style & plat::WS_HSCROLL) != 0 && (style & plat::WS_VSCROLL) != 0;
@@ -97,8 +129,9 @@ void TZLKCustomScrollBox::PaintFromBackground(plat::HDC dc) {
 
 void TZLKCustomScrollBox::PaintCorner() {
   if (!ShowsBothBars()) return;
-  // The box between the bars, inside the border (2 pixels with the 3D look, 1 without).
-  const int border = Ctl3D() ? 2 : 1;
+  // The box between the bars, inside the border (in Windows mode 2 pixels
+  // with the 3D look, 1 without; else the bevel's width).
+  const int border = bevel_->Mode() == bmWindows ? (Ctl3D() ? 2 : 1) : bevel_->Ext();
   const plat::RECT client = ClientRect();
   const plat::RECT corner{border + client.right, border + client.bottom,
                           border + client.right + plat::GetSystemMetrics(plat::SM_CXVSCROLL),
@@ -123,9 +156,17 @@ void TZLKCustomScrollBox::Dispatch(plat::TMessage& msg) {
       plat::TScrollBox::Dispatch(msg);
       Scrolled(plat::LOWORD(msg.WParam));
       return;
+    case plat::WM_NCCALCSIZE:
+      plat::TScrollBox::Dispatch(msg);
+      if (bevel_->Mode() != bmWindows && msg.LParam != 0) CalcNonClient(*reinterpret_cast<plat::RECT*>(msg.LParam));
+      return;
     case plat::WM_NCPAINT:
       plat::TScrollBox::Dispatch(msg);
+      if (bevel_->Mode() != bmWindows) PaintBevel();
       PaintCorner();
+      return;
+    case CM_ZLKBEVELCHANGED:
+      if (HandleAllocated()) RecreateWnd();
       return;
     case plat::WM_ERASEBKGND:
       if (!CheckOptimized()) break;

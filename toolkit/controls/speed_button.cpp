@@ -5,19 +5,15 @@
 
 #include "plat/gdi.h"
 #include "plat/user.h"
+#include "zlk/button_face.h"
+#include "zlk/frames.h"
 
 namespace zlk {
 namespace {
 
-constexpr int kStyleKorbelFlat = 4;
-constexpr int kStyleExplorerColored = 9;
 constexpr int kFirstTransparentStyle = 8;
 
-bool IsFlatStyle(int style) { return style >= kStyleKorbelFlat && style <= kStyleExplorerColored; }
-
-bool LooksDown(TZLKButtonState state) {
-  return state == bsDown || state == bsOptionSet || state == bsDropDownOpen || state == bsDisabledDown;
-}
+bool IsFlatStyle(int style) { return ZLKDrawBtnIsFlat(static_cast<TZLKUserButtonStyle>(style)); }
 
 }  // namespace
 
@@ -29,6 +25,7 @@ TZLKCustomSpeedButton::~TZLKCustomSpeedButton() = default;
 void TZLKCustomSpeedButton::SetGlyphKind(int kind) {
   if (kind == glyph_kind_ || kind < 0) return;
   glyph_kind_ = kind;
+  kind_glyph_.reset();
   Invalidate();
 }
 
@@ -45,39 +42,39 @@ void TZLKCustomSpeedButton::SetGlyph(const plat::TBitmap* glyph) {
   Invalidate();
 }
 
-void TZLKCustomSpeedButton::PaintFace(const plat::RECT& face, bool is_down) {
+plat::RECT TZLKCustomSpeedButton::PaintFace(const plat::RECT& face, TZLKButtonState state) {
   plat::RECT rect = face;
-  const bool is_hot = State() == bsMouseOver;
-  if (IsFlatStyle(style_) && !is_hot && !is_down) return;
-  const plat::UINT edge = is_down ? plat::BDR_SUNKENOUTER | plat::BDR_SUNKENINNER
-                                  : IsFlatStyle(style_) ? plat::BDR_RAISEDINNER
-                                                         : plat::BDR_RAISEDOUTER | plat::BDR_RAISEDINNER;
-  plat::DrawEdge(Canvas()->Handle(), &rect, edge, plat::BF_RECT);
+  const auto style = static_cast<TZLKUserButtonStyle>(style_);
+  return ZLKDrawBtnFace(Canvas(), ZLKDrawBtnIsFlat(style), rect, style, state, 0, Color());
 }
 
-void TZLKCustomSpeedButton::PaintContent(const plat::RECT& rect, bool is_down) {
-  const int shift = is_down ? 1 : 0;
-  const int mid_x = (rect.left + rect.right) / 2 + shift;
-  const int mid_y = (rect.top + rect.bottom) / 2 + shift;
-  const plat::TColor ink = Enabled() ? Font()->Color() : plat::clGrayText;
-  if (!glyph_->Empty()) {
-    Canvas()->Draw(mid_x - glyph_->Width() / 2, mid_y - glyph_->Height() / 2, glyph_.get());
-  } else if (glyph_kind_ != 0) {
-    // TODO: draw the built-in glyph of the kind (ZLKGetGlyphKind) once the
-    // toolkit's drawing routines are on main; until then three dots.
-    for (int dot = -1; dot <= 1; ++dot) {
-      const plat::RECT pixel{mid_x + dot * 3 - 1, mid_y, mid_x + dot * 3 + 1, mid_y + 2};
-      Canvas()->Brush()->SetColor(ink);
-      Canvas()->FillRect(pixel);
+void TZLKCustomSpeedButton::PaintContent(const plat::RECT& rect) {
+  const int mid_x = (rect.left + rect.right) / 2;
+  const int mid_y = (rect.top + rect.bottom) / 2;
+  plat::TBitmap* glyph = glyph_.get();
+  if (glyph->Empty() && glyph_kind_ != 0) {
+    if (kind_glyph_ == nullptr) {
+      kind_glyph_ = std::make_unique<plat::TBitmap>();
+      ZLKGetGlyphKind(kind_glyph_.get(), static_cast<TZLKGlyphKind>(glyph_kind_));
     }
+    glyph = kind_glyph_.get();
+  }
+  if (!glyph->Empty()) {
+    // The glyph's bottom-left pixel is its transparent colour.
+    const plat::TColor transparent = glyph->Canvas()->Pixels(0, glyph->Height() - 1);
+    const plat::RECT source{0, 0, glyph->Width(), glyph->Height()};
+    const int left = mid_x - glyph->Width() / 2;
+    const int top = mid_y - glyph->Height() / 2;
+    Canvas()->BrushCopy(plat::RECT{left, top, left + glyph->Width(), top + glyph->Height()}, glyph, source, transparent);
   }
   const std::string caption = Caption();
   if (caption.empty()) return;
   Canvas()->Font()->Assign(Font());
-  Canvas()->Font()->SetColor(ink);
+  if (!Enabled()) Canvas()->Font()->SetColor(plat::clGrayText);
   Canvas()->Brush()->SetStyle(plat::TBrushStyle::bsClear);
   const plat::SIZE extent = Canvas()->TextExtent(caption);
   Canvas()->TextOut(mid_x - extent.cx / 2, mid_y - extent.cy / 2, caption);
+  Canvas()->Brush()->SetStyle(plat::TBrushStyle::bsSolid);
 }
 
 void TZLKCustomSpeedButton::Paint() {
@@ -88,22 +85,16 @@ void TZLKCustomSpeedButton::Paint() {
       Canvas()->FillRect(client);
     }
   }
-  const bool is_down = LooksDown(State());
   plat::RECT face = client;
   if (DropDownCombo()) face.right -= DropDownComboWidth();
-  PaintFace(face, is_down);
-  PaintContent(face, is_down);
+  PaintContent(PaintFace(face, State()));
   if (!DropDownCombo()) return;
+  // The arrow part: a face of its own and a small triangle in its middle.
   const plat::RECT arrow_part{face.right, 0, Width(), Height()};
-  PaintFace(arrow_part, State() == bsDropDownOpen);
-  // A small arrow pointing down, centred in the part.
-  const int x = (arrow_part.left + arrow_part.right) / 2 - 2;
-  const int y = Height() / 2 - 1;
-  Canvas()->Pen()->SetColor(Enabled() ? plat::clBlack : plat::clGrayText);
-  for (int row = 0; row < 3; ++row) {
-    Canvas()->MoveTo(x + row, y + row);
-    Canvas()->LineTo(x + 5 - row, y + row);
-  }
+  PaintFace(arrow_part, State() == bsDropDownOpen ? bsDown : State() == bsDisabledUp ? bsDisabledUp : bsUp);
+  constexpr int kArrowSize = 3;
+  ZLKDrawTriangle(Canvas(), (arrow_part.left + arrow_part.right) / 2 - kArrowSize + 1, Height() / 2 - 1, kArrowSize,
+                  plat::clBlack, true, Enabled());
 }
 
 TZLKOfficeButton::TZLKOfficeButton(plat::TComponent* owner) : TZLKCustomSpeedButton(owner) {

@@ -6,6 +6,7 @@
 #include "common/app_timers.h"
 #include "plat/forms/graphics.h"
 #include "plat/messages.h"
+#include "zlk/frames.h"
 #include "zlk/spin_edit.h"
 
 namespace zlk {
@@ -18,29 +19,6 @@ void Line(plat::TCanvas* canvas, std::initializer_list<plat::POINT> points) {
   auto it = points.begin();
   canvas->MoveTo(it->x, it->y);
   for (++it; it != points.end(); ++it) canvas->LineTo(it->x, it->y);
-}
-
-// TODO: draw with ZLKDrawTriangle when the toolkit's drawing routines are
-// on main. A solid triangle of `size` rows at (x, y): pointing up, row k
-// spans 2k + 1 pixels around x + size / 2; pointing down, size - 1 rows
-// narrowing to the tip at (x + size - 1, y + size - 1). A disabled one is
-// embossed: highlight one pixel right and down, then grey.
-void DrawTriangleRows(plat::TCanvas* canvas, int x, int y, int size, plat::TColor color, bool is_down) {
-  for (int k = 0; k < (is_down ? size - 1 : size); ++k) {
-    const int left = is_down ? x + k : x + size / 2 - k;
-    const int right = is_down ? x + 2 * size - k - 2 : x + size / 2 + k;
-    for (int px = left; px <= right; ++px) canvas->SetPixels(px, y + k, color);
-  }
-  if (is_down) canvas->SetPixels(x + size - 1, y + size - 1, color);
-}
-
-void ZLKDrawTriangle(plat::TCanvas* canvas, int x, int y, int size, plat::TColor color, bool is_down, bool is_enabled) {
-  if (is_enabled) {
-    DrawTriangleRows(canvas, x, y, size, color, is_down);
-    return;
-  }
-  DrawTriangleRows(canvas, x + 1, y + 1, size, plat::clBtnHighlight, is_down);
-  DrawTriangleRows(canvas, x, y, size, plat::clGrayText, is_down);
 }
 
 }  // namespace

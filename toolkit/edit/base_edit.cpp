@@ -38,6 +38,7 @@ plat::INT_PTR ConfirmReplaceProc(plat::HWND dialog, plat::UINT message, plat::WP
 TZLKBaseEdit::TZLKBaseEdit(plat::TComponent* owner)
     : TZLKCustomBevelPanel(owner), model_(this), caret_(std::make_unique<TZLKCaret>(this)) {
   control_style_.Exclude(plat::csAcceptsControls);
+  Bevel()->SetMode(bmWindows);
   SetHeight(21);
   SetCursor(plat::crIBeam);
   SetColor(plat::clWhite);
@@ -151,7 +152,7 @@ bool TZLKBaseEdit::IsSelectionShown() { return !is_hide_selection_ || (HandleAll
 // ---- Layout and painting --------------------------------------------------------------------
 
 void TZLKBaseEdit::UpdateRects() {
-  paint_rect_ = ClientRect();
+  paint_rect_ = Bevel()->ClientRect(ClientRect());
   text_rect_ = paint_rect_;
   plat::InflateRect(&text_rect_, -1, -1);
   ModifyTextRect(text_rect_);

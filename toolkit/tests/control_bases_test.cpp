@@ -97,6 +97,7 @@ TEST_F(ControlBasesTest, ResourceControlDropsItsWindowOnRequest) {
 
 TEST_F(ControlBasesTest, FlatBorderLightsWhileFocusedOrUnderTheMouse) {
   auto* panel = new TZLKCustomBevelPanel(form);
+  panel->Bevel()->SetMode(bmWindows);  // the window's own border
   panel->SetParent(form);
   panel->SetBounds(20, 20, 80, 40);
   panel->SetTabStop(true);

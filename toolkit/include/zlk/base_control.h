@@ -5,8 +5,11 @@
 #define ZLK_BASE_CONTROL_H_
 
 #include <functional>
+#include <memory>
 
 #include "plat/forms/controls.h"
+#include "zlk/bitmap_effect_object.h"
+#include "zlk/image_list_link.h"
 
 namespace zlk {
 
@@ -30,17 +33,35 @@ class TZLKControl : public plat::TGraphicControl {
   void Dispatch(plat::TMessage& msg) override;
 };
 
+// Adds the image-list link and the background effects of the windowed base.
 class TZLKBaseControl : public TZLKControl {
  public:
-  using TZLKControl::TZLKControl;
+  explicit TZLKBaseControl(plat::TComponent* owner);
+  ~TZLKBaseControl() override;
   // The parent offers a background to copy from.
   bool CheckOptimized();
-  // Copies the parent's background under `rect` (client coordinates);
-  // false when there is none.
+  // Copies the parent's background under `rect` (client coordinates),
+  // through BackFX; false when there is none.
   bool BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect);
 
+  TZLKCustomImageList* ImageList() const { return image_list_.ImageList(); }
+  void SetImageList(TZLKCustomImageList* list) { image_list_.SetImageList(list); }
+  int ImageIndex() const { return image_list_.ImageIndex(); }
+  int ListIndex() const { return image_list_.ListIndex(); }
+  void SetIndex(int which, int value) { image_list_.SetIndex(which, value); }
+  bool IMLEmpty() const { return image_list_.IMLEmpty(); }
+  bool HasControl() const { return image_list_.HasControl(); }
+  TZLKBitmapEffectObject* BackFX() const { return back_fx_.get(); }
+  void SetBackFX(const TZLKBitmapEffectObject* effects) { back_fx_->Assign(effects); }
+
  protected:
+  virtual void ImageListChanged() { Invalidate(); }
   void Dispatch(plat::TMessage& msg) override;
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
+
+ private:
+  TZLKImageListLink image_list_;
+  std::unique_ptr<TZLKBitmapEffectObject> back_fx_;
 };
 
 }  // namespace zlk

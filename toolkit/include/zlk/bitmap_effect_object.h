@@ -24,6 +24,8 @@ class TZLKBitmapEffectObject : public TZLKObject {
   std::string GetSetStr() const override;
   // Any change drops the buffered result.
   void Change() override;
+  // Any effect is set (a draw changes the picture).
+  bool HasEffect() const;
 
   TZLKAlphaObject* AlphaBlend() const { return alpha_.get(); }
   // Columns reversed (a mirror image).
@@ -66,7 +68,6 @@ class TZLKBitmapEffectObject : public TZLKObject {
                     plat::TBitmap* target);
 
  private:
-  bool HasEffect() const;
   // Mirrors, grey and inversion over `rect` of a 24-bit bitmap, in place.
   void ApplyPixelEffects(plat::TBitmap& bitmap, const plat::RECT& rect) const;
   void ApplyBrightness(plat::TBitmap& bitmap, const plat::RECT& rect) const;

@@ -6,9 +6,14 @@
 #ifndef ZLK_CUSTOM_CONTROL_H_
 #define ZLK_CUSTOM_CONTROL_H_
 
+#include <memory>
+
 #include "plat/forms/bitmap.h"
 #include "plat/forms/controls.h"
 #include "plat/forms/forms.h"
+#include "zlk/bevel.h"
+#include "zlk/bitmap_effect_object.h"
+#include "zlk/image_list_link.h"
 
 namespace zlk {
 
@@ -38,9 +43,10 @@ TZLKBackgroundSource* ZLKBackgroundSourceOf(plat::TWinControl* parent);
 
 // Copies the part of `source`'s background behind `rect` onto `canvas`:
 // `point` is rect's top-left in the source's coordinates, mapped through
-// BackMapPoint. False (nothing drawn) when the source has no bitmap now.
+// BackMapPoint; `effects` with an effect set change the copy on the way.
+// False (nothing drawn) when the source has no bitmap now.
 bool ZLKCopyBackground(plat::TCanvas* canvas, const plat::RECT& rect, TZLKBackgroundSource* source,
-                       plat::POINT point);
+                       plat::POINT point, TZLKBitmapEffectObject* effects = nullptr);
 
 // Sets or clears csOpaque in a control's style (transparent controls).
 void ZLKSetOpaqueStyle(plat::TControlStyle& style, bool is_opaque);
@@ -62,6 +68,18 @@ class TZLKCustomControl : public plat::TCustomControl, public TZLKBackgroundSour
   void SetTransparencyMode(TZLKTransparencyMode mode);
   bool Entered() const { return is_entered_; }
   bool MouseAbove() const { return is_mouse_above_; }
+
+  // The attached image list and its indexes (index 0 ImageIndex, 1 ListIndex).
+  TZLKCustomImageList* ImageList() const { return image_list_.ImageList(); }
+  void SetImageList(TZLKCustomImageList* list) { image_list_.SetImageList(list); }
+  int ImageIndex() const { return image_list_.ImageIndex(); }
+  int ListIndex() const { return image_list_.ListIndex(); }
+  void SetIndex(int which, int value) { image_list_.SetIndex(which, value); }
+  bool IMLEmpty() const { return image_list_.IMLEmpty(); }
+  bool HasControl() const { return image_list_.HasControl(); }
+  // The effects on the background taken from the parent; setting copies.
+  TZLKBitmapEffectObject* BackFX() const { return back_fx_.get(); }
+  void SetBackFX(const TZLKBitmapEffectObject* effects) { back_fx_->Assign(effects); }
 
   // The background chain: a transparent control offers its parent's background.
   bool BackBitmapCheck() override;
@@ -97,9 +115,17 @@ class TZLKCustomControl : public plat::TCustomControl, public TZLKBackgroundSour
   void CreateParams(plat::TCreateParams& params) override;
   void Dispatch(plat::TMessage& msg) override;
   void NotifyChildrenBackChanged();
+  // The image list or an index changed: repaint (when asked to).
+  virtual void ImageListChanged();
+  // The background effects changed.
+  virtual void BackFXChanged();
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
+  bool is_need_invalidate_ = true;
 
  private:
   void PostToSelf(plat::UINT message);
+  TZLKImageListLink image_list_;
+  std::unique_ptr<TZLKBitmapEffectObject> back_fx_;
 
   bool is_flat_ = false;
   bool is_transparent_ = false;
@@ -114,16 +140,29 @@ class TZLKCustomPanel : public TZLKCustomControl {
   explicit TZLKCustomPanel(plat::TComponent* owner);
 };
 
-// A panel with a border. The border is the window's own (client edge with
-// the 3D look, else a plain border).
+// A panel with a bevel. In the bevel's Windows mode the border is the
+// window's own (a client edge with the 3D look, else a plain border); the
+// other modes paint the bevel, and the children align inside it.
 class TZLKCustomBevelPanel : public TZLKCustomPanel {
  public:
   explicit TZLKCustomBevelPanel(plat::TComponent* owner);
+  ~TZLKCustomBevelPanel() override;
+  TZLKBevel* Bevel() const { return bevel_.get(); }
+  // Copies; the panel then tells itself (CM_ZLKBEVELCHANGED).
+  void SetBevel(const TZLKBevel* bevel);
 
  protected:
   void CreateParams(plat::TCreateParams& params) override;
+  plat::RECT AlignRect() override;
   void MouseEnter() override;
+  void DrawFrontBorder() override;
   void Paint() override;
+  // The bevel changed: a new window when the bevel asks for one, the
+  // children aligned again, a repaint.
+  virtual void BevelChanged();
+
+ private:
+  std::unique_ptr<TZLKBevel> bevel_;
 };
 
 // A windowed control whose window exists only while asked for: Handle()

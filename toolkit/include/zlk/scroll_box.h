@@ -6,15 +6,31 @@
 #define ZLK_SCROLL_BOX_H_
 
 #include <cstdint>
+#include <memory>
 
 #include "plat/forms/forms.h"
+#include "zlk/bevel.h"
 #include "zlk/custom_control.h"
 
 namespace zlk {
 
+// The scroll box's bevel: the window's own border at first (Windows mode),
+// drawn by the box itself.
+class TZLKScrollBoxBevel : public TZLKBevel {
+ public:
+  TZLKScrollBoxBevel() {
+    SetSupport(true);
+    SetMode(bmWindows);
+  }
+};
+
 class TZLKCustomScrollBox : public plat::TScrollBox, public TZLKBackgroundSource {
  public:
   explicit TZLKCustomScrollBox(plat::TComponent* owner);
+  ~TZLKCustomScrollBox() override;
+  TZLKScrollBoxBevel* Bevel() const { return bevel_.get(); }
+  // Copies; a changed bevel makes the window again.
+  void SetBevel(const TZLKBevel* bevel);
 
   bool Transparent() const { return is_transparent_; }
   // Clears the opaque style and makes the window again.
@@ -45,6 +61,11 @@ class TZLKCustomScrollBox : public plat::TScrollBox, public TZLKBackgroundSource
   void PaintFromBackground(plat::HDC dc);
   bool ShowsBothBars();
 
+  // The non-client area the bevel takes outside Windows mode.
+  void CalcNonClient(plat::RECT& window);
+  void PaintBevel();
+
+  std::unique_ptr<TZLKScrollBoxBevel> bevel_;
   bool is_transparent_ = false;
   uint8_t delta_ = 1;
   uint8_t steps_ = 0;

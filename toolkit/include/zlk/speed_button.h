@@ -18,7 +18,7 @@ class TZLKCustomSpeedButton : public TZLKBaseGraphicButton {
   explicit TZLKCustomSpeedButton(plat::TComponent* owner);
   ~TZLKCustomSpeedButton() override;
 
-  // 0: the glyph comes from Glyph; 1..8 a built-in glyph.
+  // 0: the glyph comes from Glyph; 1..8 a built-in glyph (TZLKGlyphKind).
   int GlyphKind() const { return glyph_kind_; }
   void SetGlyphKind(int kind);
   // 0..10; other values are ignored.
@@ -38,13 +38,15 @@ class TZLKCustomSpeedButton : public TZLKBaseGraphicButton {
   void Paint() override;
 
  private:
-  void PaintFace(const plat::RECT& rect, bool is_down);
-  void PaintContent(const plat::RECT& rect, bool is_down);
+  // The face of `state` over `rect`; the rectangle inside its bevel.
+  plat::RECT PaintFace(const plat::RECT& rect, TZLKButtonState state);
+  void PaintContent(const plat::RECT& rect);
 
   int glyph_kind_ = 0;
   int style_ = 0;
   bool is_uncolor_main_ = false;
   std::unique_ptr<plat::TBitmap> glyph_;
+  std::unique_ptr<plat::TBitmap> kind_glyph_;  // the built-in glyph of GlyphKind, made on first paint
 };
 
 class TZLKSpeedButton : public TZLKCustomSpeedButton {
