@@ -10,6 +10,7 @@
 #include "plat/messages.h"
 #include "plat/user.h"
 #include "toolkit_fixture.h"
+#include "zlk/parent_panel.h"
 #include "zlk/scroll_box.h"
 
 namespace zlk::test {
@@ -132,6 +133,68 @@ TEST_F(ScrollBoxTest, CornerBetweenBothBarsIsPainted) {
   const int x = box->Width() - 2 - plat::GetSystemMetrics(plat::SM_CXVSCROLL) / 2;
   const int y = box->Height() - 2 - plat::GetSystemMetrics(plat::SM_CYHSCROLL) / 2;
   EXPECT_EQ(image.At(x, y), 0xFF0000u) << "the box's colour in the corner";
+}
+
+// A panel fill that counts how often it draws its cache.
+class CountingFill : public TZLKCustomPanelFill {
+ public:
+  using TZLKCustomPanelFill::TZLKCustomPanelFill;
+  int draws = 0;
+
+ protected:
+  void DrawBackContent(plat::TCanvas* canvas, const plat::RECT& rect) override {
+    ++draws;
+    TZLKCustomPanelFill::DrawBackContent(canvas, rect);
+  }
+};
+
+TEST_F(ScrollBoxTest, ShrunkPanelRedrawsItsCacheOnlyWhenItsFillNeedsIt) {
+  struct Case {
+    const char* name;
+    TZLKFillStyle style;
+    int draws_after_shrink;  // beyond the draws before it
+  };
+  const Case cases[] = {
+      {"a brush looks the same smaller", sfBrush, 0},
+      {"a gradient spreads over the new size", sfGradient, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* panel = new CountingFill(form);
+    panel->SetParent(form);
+    panel->SetBounds(260, 10, 50, 50);
+    panel->FillObject()->SetStyle(c.style);
+    plat::test::Pump();
+    ASSERT_NE(panel->Back(), nullptr);
+    const int before = panel->draws;
+    panel->SetBounds(260, 10, 40, 40);
+    EXPECT_EQ(panel->draws - before, c.draws_after_shrink);
+    panel->SetBounds(260, 10, 55, 55);
+    EXPECT_EQ(panel->draws - before, c.draws_after_shrink + 1) << "growing always draws";
+    delete panel;
+  }
+}
+
+TEST_F(ScrollBoxTest, PanelWithoutAnImageHasNoCacheAndPassesTheBackgroundOn) {
+  auto* middle = new TZLKCustomParentPanel(form);
+  middle->SetParent(back);
+  middle->SetBounds(180, 150, 60, 60);
+  middle->SetTransparent(true);
+  auto* child = new TZLKCustomPanel(form);
+  child->SetParent(middle);
+  child->SetBounds(5, 5, 30, 30);
+  child->SetTransparent(true);
+  plat::test::Pump();
+  EXPECT_EQ(middle->Back(), nullptr);
+  child->Repaint();
+  plat::test::Pump();
+  const plat::test::Image image = plat::test::Snapshot(child->Handle());
+  ASSERT_GT(image.width_px, 10);
+  // Child (4, 3) lies at middle (9, 8), which lies at back (189, 158); the
+  // panels have no border of their own.
+  const uint32_t pixel = image.At(4, 3);
+  EXPECT_EQ(pixel >> 16 & 0xFF, 189u) << std::hex << pixel;
+  EXPECT_EQ(pixel >> 8 & 0xFF, 158u) << std::hex << pixel;
 }
 
 }  // namespace
