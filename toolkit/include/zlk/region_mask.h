@@ -15,8 +15,15 @@
 #include "plat/forms/streams.h"
 #include "plat/gdi.h"
 #include "zlk/object.h"
+#include "zlk/shape_props.h"
 
 namespace zlk {
+
+// The shadow preset of shaped regions: no shadow at first.
+class TZLKRgnShadow : public TZLKShadow {
+ public:
+  TZLKRgnShadow() { SetStyle(hssNone); }
+};
 
 class TZLKRegionMask : public TZLKObject {
  public:
