@@ -36,7 +36,14 @@ plat::INT_PTR ConfirmReplaceProc(plat::HWND dialog, plat::UINT message, plat::WP
 }  // namespace
 
 TZLKBaseEdit::TZLKBaseEdit(plat::TComponent* owner)
-    : TZLKCustomBevelPanel(owner), model_(this), caret_(std::make_unique<TZLKCaret>(this)) {
+    : TZLKCustomBevelPanel(owner),
+      model_(this),
+      caret_(std::make_unique<TZLKCaret>(this)),
+      font_3d_(std::make_unique<TZLK3DCaption>()) {
+  font_3d_->OnChange = [this](plat::TObject*) {
+    UpdateRects();
+    Invalidate();
+  };
   control_style_.Exclude(plat::csAcceptsControls);
   Bevel()->SetMode(bmWindows);
   SetHeight(21);
@@ -45,7 +52,10 @@ TZLKBaseEdit::TZLKBaseEdit(plat::TComponent* owner)
   SetTabStop(true);
 }
 
-TZLKBaseEdit::~TZLKBaseEdit() { StopAutoScroll(); }
+TZLKBaseEdit::~TZLKBaseEdit() {
+  font_3d_->OnChange = nullptr;
+  StopAutoScroll();
+}
 
 // ---- The model's host -----------------------------------------------------------------------
 
@@ -159,6 +169,9 @@ void TZLKBaseEdit::UpdateRects() {
   if (HandleAllocated()) {
     Canvas()->Font()->Assign(Font());
     row_height_ = Canvas()->TextHeight("Qp");
+    // Styles with a shadow need its depth below the text.
+    const TZLKThreeDStyle style = font_3d_->Style();
+    if (style == tdSunkenShadow || style == tdRaisedShadow || style == tdShadow) row_height_ += font_3d_->ShadowDepth();
     caret_->SetFontHeight(row_height_);
   }
 }

@@ -5,9 +5,12 @@
 #include <algorithm>
 
 #include "plat/controls.h"
+#include "plat/gdi.h"
 #include "plat/messages.h"
 #include "plat/user.h"
+#include "plat/text.h"
 #include "plat/utf8.h"
+#include "zlk/text_drawing.h"
 
 namespace zlk {
 
@@ -59,6 +62,7 @@ int TZLKCustomEdit::DisplayWidth(int characters) {
   const std::u32string shown = plat::ToUtf32(DisplayText());
   const size_t count = std::min(static_cast<size_t>(characters), shown.size());
   Canvas()->Font()->Assign(Font());
+  plat::SetTextCharacterExtra(Canvas()->Handle(), Font3D()->Tracing());
   return Canvas()->TextWidth(plat::ToUtf8(shown.substr(0, count)));
 }
 
@@ -68,6 +72,10 @@ int TZLKCustomEdit::TextOriginX() {
   int x = rect.left;
   if (alignment_ == plat::taRightJustify) x = rect.right - width;
   if (alignment_ == plat::taCenter) x = rect.left + (rect.right - rect.left - width) / 2;
+  // The 3D styles move the text by their depth.
+  const TZLKThreeDStyle style = Font3D()->Style();
+  if (style == tdSunken || style == tdSunkenShadow) x += Font3D()->ShadowDepth();
+  if (style == tdRaised || style == tdRaisedShadow) x += Font3D()->LightDepth();
   return x - 1;
 }
 
@@ -117,7 +125,18 @@ void TZLKCustomEdit::DrawText(int) {
   const std::string shown = DisplayText();
   const int x = TextOriginX() - scroll_offset_ + 1;
   const int y = TextTop();
-  canvas->TextRect(rect, x, y, shown);
+  if (Font3D()->Style() == tdNone) {
+    canvas->TextRect(rect, x, y, shown);
+  } else {
+    // The row may start left of the text rectangle (scrolled): clip to it.
+    const plat::RECT row{x, y, x + DisplayWidth(Model().Length()) + Font3D()->ShadowDepth() + Font3D()->LightDepth() + 1,
+                         y + RowHeight()};
+    const int saved = plat::SaveDC(canvas->Handle());
+    plat::IntersectClipRect(canvas->Handle(), rect.left, rect.top, rect.right, rect.bottom);
+    ZLKDrawTextExt(canvas, shown, Font3D(), row, plat::DT_SINGLELINE | plat::DT_NOPREFIX,
+                   Enabled() ? TZLKDrawTextStyle{dtEnabled} : TZLKDrawTextStyle{dtDisabled}, nullptr);
+    plat::RestoreDC(canvas->Handle(), saved);
+  }
   const int sel_length = Model().SelLength();
   if (sel_length > 0 && IsSelectionShown()) {
     const std::u32string chars = plat::ToUtf32(shown);

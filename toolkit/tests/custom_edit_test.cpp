@@ -72,6 +72,23 @@ TEST_F(CustomEditTest, MouseXGivesTheCharacterWhoseMiddleItReaches) {
   }
 }
 
+TEST_F(CustomEditTest, ThreeDStylesMoveTheTextByTheirDepth) {
+  edit->SetText("abc");
+  const int left = edit->TextRect().left;
+  struct Case {
+    TZLKThreeDStyle style;
+    int shift;
+  };
+  edit->Font3D()->SetShadowDepth(3);
+  edit->Font3D()->SetLightDepth(2);
+  const Case cases[] = {{tdNone, 0}, {tdSunken, 3}, {tdSunkenShadow, 3}, {tdRaised, 2}, {tdRaisedShadow, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    edit->Font3D()->SetStyle(c.style);
+    EXPECT_EQ(plat::LOWORD(edit->Perform(plat::EM_POSFROMCHAR, 0, 0)), left - 1 + c.shift);
+  }
+}
+
 TEST_F(CustomEditTest, CaretStaysInViewAndScrollingBackStopsAtZero) {
   edit->SetFocus();
   plat::test::Pump();

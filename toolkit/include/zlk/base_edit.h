@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "zlk/caption_3d.h"
 #include "zlk/caret.h"
 #include "zlk/custom_control.h"
 #include "zlk/edit_model.h"
@@ -46,6 +47,9 @@ class TZLKBaseEdit : public TZLKCustomBevelPanel, protected TZLKEditModelHost {
   plat::TColor HighlightText() const { return highlight_text_; }
   void SetHighlightText(plat::TColor color);
   TZLKCaret* Caret() const { return caret_.get(); }
+  // The 3D style of the text; a change lays the control out again.
+  TZLK3DCaption* Font3D() const { return font_3d_.get(); }
+  void SetFont3D(const TZLK3DCaption* caption) { font_3d_->Assign(caption); }
 
   // Positions are 1-based.
   int CaretPos() const { return model_.CaretPos(); }
@@ -139,6 +143,7 @@ class TZLKBaseEdit : public TZLKCustomBevelPanel, protected TZLKEditModelHost {
 
   TZLKEditModel model_;
   std::unique_ptr<TZLKCaret> caret_;
+  std::unique_ptr<TZLK3DCaption> font_3d_;
   bool is_hide_selection_ = true;
   bool is_auto_select_ = false;
   bool is_focus_on_mouse_above_ = false;
