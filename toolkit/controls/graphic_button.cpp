@@ -17,14 +17,40 @@ constexpr uint16_t kMouseOverCheckMs = 100;
 
 }  // namespace
 
-TZLKBaseGraphicButton::TZLKBaseGraphicButton(plat::TComponent* owner) : TZLKBaseControl(owner) {
+TZLKBaseGraphicButton::TZLKBaseGraphicButton(plat::TComponent* owner)
+    : TZLKBaseControl(owner),
+      glyph_(std::make_unique<TZLKGlyph>()),
+      layout_(std::make_unique<TZLKButtonLayout>()),
+      font_fx_(std::make_unique<TZLKFxCaption>()) {
   control_style_ = {plat::csCaptureMouse, plat::csDoubleClicks, plat::csOpaque};
+  const plat::TNotifyEvent repaint = [this](plat::TObject*) { Invalidate(); };
+  glyph_->OnChange = repaint;
+  layout_->OnChange = repaint;
+  font_fx_->OnChange = repaint;
   SetBounds(Left(), Top(), 25, 25);
 }
 
 TZLKBaseGraphicButton::~TZLKBaseGraphicButton() {
+  glyph_->OnChange = nullptr;
+  layout_->OnChange = nullptr;
+  font_fx_->OnChange = nullptr;
   DropTimer(kMouseOverTimer);
   DropTimer(kRepeatTimer);
+}
+
+bool TZLKBaseGraphicButton::LooksSame(TZLKButtonState from, TZLKButtonState to) const {
+  const auto is_pair = [&](TZLKButtonState a, TZLKButtonState b) {
+    return (from == a && to == b) || (from == b && to == a);
+  };
+  if (is_pair(bsUp, bsMouseOver)) return NumGlyphs() <= 2 && !IsFlatLook() && !is_enter_color_change_;
+  if (is_pair(bsMouseOver, bsOptionSet)) return NumGlyphs() < 3;
+  return false;
+}
+
+void TZLKBaseGraphicButton::PrepareFont(plat::TCanvas* canvas) {
+  canvas->Font()->Assign(Font());
+  if (is_enter_color_change_ && (state_ == bsMouseOver || ZLKIsDownState(state_))) canvas->Font()->SetColor(enter_color_);
+  if (!Enabled()) canvas->Font()->SetColor(plat::clGrayText);
 }
 
 void TZLKBaseGraphicButton::DropTimer(int index) {

@@ -11,21 +11,25 @@
 namespace zlk {
 namespace {
 
+constexpr int kFirstUncoloredStyle = 6;
 constexpr int kFirstTransparentStyle = 8;
 
 bool IsFlatStyle(int style) { return ZLKDrawBtnIsFlat(static_cast<TZLKUserButtonStyle>(style)); }
 
 }  // namespace
 
-TZLKCustomSpeedButton::TZLKCustomSpeedButton(plat::TComponent* owner)
-    : TZLKBaseGraphicButton(owner), glyph_(std::make_unique<plat::TBitmap>()) {}
+TZLKCustomSpeedButton::TZLKCustomSpeedButton(plat::TComponent* owner) : TZLKBaseGraphicButton(owner) {}
 
 TZLKCustomSpeedButton::~TZLKCustomSpeedButton() = default;
 
 void TZLKCustomSpeedButton::SetGlyphKind(int kind) {
   if (kind == glyph_kind_ || kind < 0) return;
   glyph_kind_ = kind;
-  kind_glyph_.reset();
+  if (kind_glyph_ != nullptr) {
+    kind_glyph_.reset();
+    const plat::TBitmap empty;
+    Glyph()->SetGlyph(&empty);
+  }
   Invalidate();
 }
 
@@ -37,10 +41,7 @@ void TZLKCustomSpeedButton::SetStyle(int style) {
   Invalidate();
 }
 
-void TZLKCustomSpeedButton::SetGlyph(const plat::TBitmap* glyph) {
-  glyph_->Assign(glyph);
-  Invalidate();
-}
+
 
 plat::RECT TZLKCustomSpeedButton::PaintFace(const plat::RECT& face, TZLKButtonState state) {
   plat::RECT rect = face;
@@ -49,31 +50,18 @@ plat::RECT TZLKCustomSpeedButton::PaintFace(const plat::RECT& face, TZLKButtonSt
 }
 
 void TZLKCustomSpeedButton::PaintContent(const plat::RECT& rect) {
-  const int mid_x = (rect.left + rect.right) / 2;
-  const int mid_y = (rect.top + rect.bottom) / 2;
-  plat::TBitmap* glyph = glyph_.get();
-  if (glyph->Empty() && glyph_kind_ != 0) {
-    if (kind_glyph_ == nullptr) {
-      kind_glyph_ = std::make_unique<plat::TBitmap>();
-      ZLKGetGlyphKind(kind_glyph_.get(), static_cast<TZLKGlyphKind>(glyph_kind_));
-    }
-    glyph = kind_glyph_.get();
+  // A built-in glyph kind stands in for an empty glyph.
+  if (Glyph()->Glyph()->Empty() && glyph_kind_ != 0 && kind_glyph_ == nullptr) {
+    kind_glyph_ = std::make_unique<plat::TBitmap>();
+    ZLKGetGlyphKind(kind_glyph_.get(), static_cast<TZLKGlyphKind>(glyph_kind_));
+    Glyph()->SetGlyph(kind_glyph_.get());
   }
-  if (!glyph->Empty()) {
-    // The glyph's bottom-left pixel is its transparent colour.
-    const plat::TColor transparent = glyph->Canvas()->Pixels(0, glyph->Height() - 1);
-    const plat::RECT source{0, 0, glyph->Width(), glyph->Height()};
-    const int left = mid_x - glyph->Width() / 2;
-    const int top = mid_y - glyph->Height() / 2;
-    Canvas()->BrushCopy(plat::RECT{left, top, left + glyph->Width(), top + glyph->Height()}, glyph, source, transparent);
-  }
-  const std::string caption = Caption();
-  if (caption.empty()) return;
-  Canvas()->Font()->Assign(Font());
-  if (!Enabled()) Canvas()->Font()->SetColor(plat::clGrayText);
+  PrepareFont(Canvas());
   Canvas()->Brush()->SetStyle(plat::TBrushStyle::bsClear);
-  const plat::SIZE extent = Canvas()->TextExtent(caption);
-  Canvas()->TextOut(mid_x - extent.cx / 2, mid_y - extent.cy / 2, caption);
+  Glyph()->SetStyle(is_uncolor_main_ || (style_ >= kFirstUncoloredStyle && style_ <= kFirstTransparentStyle) ? gsExplorer
+                                                                                                        : gsStandard);
+  Glyph()->DrawButtonGlyphAndText(Canvas(), UseCaption() ? Caption() : std::string(), FontFX(), rect, State(),
+                                  *ButtonLayout(), Enabled() ? TZLKDrawTextStyle{dtEnabled} : TZLKDrawTextStyle{dtDisabled});
   Canvas()->Brush()->SetStyle(plat::TBrushStyle::bsSolid);
 }
 

@@ -5,10 +5,14 @@
 #define ZLK_GRAPHIC_BUTTON_H_
 
 #include <cstdint>
+#include <memory>
 
 #include "plat/forms/menus.h"
 #include "zlk/base_control.h"
 #include "zlk/button_state.h"
+#include "zlk/caption_3d.h"
+#include "zlk/glyph.h"
+#include "zlk/glyph_text_layout.h"
 
 namespace zlk {
 
@@ -51,6 +55,20 @@ class TZLKBaseGraphicButton : public TZLKBaseControl {
   void SetTransparent(bool is_transparent);
   bool HideHint() const { return is_hide_hint_; }
   void SetHideHint(bool is_hide) { is_hide_hint_ = is_hide; }
+  // The glyph (one to five cells, one per state) and its cell count.
+  TZLKGlyph* Glyph() const { return glyph_.get(); }
+  void SetGlyph(const plat::TBitmap* bitmap) { glyph_->SetGlyph(bitmap); }
+  int NumGlyphs() const { return glyph_->NumGlyphs(); }
+  void SetNumGlyphs(int count) { glyph_->SetNumGlyphs(count); }
+  TZLKButtonLayout* ButtonLayout() const { return layout_.get(); }
+  TZLKFxCaption* FontFX() const { return font_fx_.get(); }
+  // The font colour while over or down.
+  plat::TColor EnterColor() const { return enter_color_; }
+  void SetEnterColor(plat::TColor color) { enter_color_ = color; }
+  bool EnterColorChange() const { return is_enter_color_change_; }
+  void SetEnterColorChange(bool is_change) { is_enter_color_change_ = is_change; }
+  bool UseCaption() const { return is_use_caption_; }
+  void SetUseCaption(bool is_use) { is_use_caption_ = is_use; }
   // The timers held now: [0] the mouse-over check, [1] the repeats; 0 = none.
   uint16_t TimerIdent(int index) const { return timer_idents_[index]; }
 
@@ -62,8 +80,14 @@ class TZLKBaseGraphicButton : public TZLKBaseControl {
   plat::TNotifyEvent OnDropDown;
 
  protected:
-  // Transitions that look the same need no repaint.
-  virtual bool LooksSame(TZLKButtonState from, TZLKButtonState to) const { return false; }
+  // Transitions that look the same need no repaint: up and over with at
+  // most two glyph images, no flat look and no enter colour; over and
+  // option set with fewer than three.
+  virtual bool LooksSame(TZLKButtonState from, TZLKButtonState to) const;
+  // The face is drawn flat (it changes when the pointer comes over it).
+  virtual bool IsFlatLook() const { return false; }
+  // The font for the state: EnterColor while over or down when asked for.
+  void PrepareFont(plat::TCanvas* canvas);
   bool IsOverNow();
   void MouseDown(plat::TMouseButton button, plat::TShiftState shift, int x, int y) override;
   void MouseMove(plat::TShiftState shift, int x, int y) override;
@@ -104,6 +128,12 @@ class TZLKBaseGraphicButton : public TZLKBaseControl {
   bool is_mouse_over_ = false;
   bool is_releasing_ = false;
   uint16_t timer_idents_[2] = {0, 0};
+  std::unique_ptr<TZLKGlyph> glyph_;
+  std::unique_ptr<TZLKButtonLayout> layout_;
+  std::unique_ptr<TZLKFxCaption> font_fx_;
+  plat::TColor enter_color_ = plat::clCaptionText;
+  bool is_enter_color_change_ = false;
+  bool is_use_caption_ = true;
 };
 
 }  // namespace zlk

@@ -39,7 +39,7 @@ class TZLKSpecialButton : public plat::TCollectionItem {
   void SetCaption(const std::string& text) { SetString(0, text); }
   std::string Hint() const { return hint_; }
   void SetHint(const std::string& text) { SetString(1, text); }
-  plat::TBitmap* Glyph() const { return button_->Glyph(); }
+  plat::TBitmap* Glyph() const { return button_->Glyph()->Glyph(); }
   void SetGlyph(const plat::TBitmap* glyph);
   bool Enabled() const { return button_->Enabled(); }
   void SetEnabled(bool is_enabled);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "plat/forms/bitmap.h"
+#include "zlk/button_face.h"
 #include "zlk/graphic_button.h"
 
 namespace zlk {
@@ -29,12 +30,11 @@ class TZLKCustomSpeedButton : public TZLKBaseGraphicButton {
     is_uncolor_main_ = is_uncolor;
     Invalidate();
   }
-  plat::TBitmap* Glyph() const { return glyph_.get(); }
-  void SetGlyph(const plat::TBitmap* glyph);
   // A glyph kind or a glyph is in use.
-  bool IsCustom() const { return glyph_kind_ != 0 || !glyph_->Empty(); }
+  bool IsCustom() const { return glyph_kind_ != 0 || !Glyph()->Glyph()->Empty(); }
 
  protected:
+  bool IsFlatLook() const override { return ZLKDrawBtnIsFlat(static_cast<TZLKUserButtonStyle>(style_)); }
   void Paint() override;
 
  private:
@@ -45,7 +45,6 @@ class TZLKCustomSpeedButton : public TZLKBaseGraphicButton {
   int glyph_kind_ = 0;
   int style_ = 0;
   bool is_uncolor_main_ = false;
-  std::unique_ptr<plat::TBitmap> glyph_;
   std::unique_ptr<plat::TBitmap> kind_glyph_;  // the built-in glyph of GlyphKind, made on first paint
 };
 
