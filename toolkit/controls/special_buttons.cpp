@@ -61,6 +61,16 @@ void TZLKSpecialButton::SetFont(const plat::TFont* font) {
   Changed(false);
 }
 
+void TZLKSpecialButton::SetLayout(const TZLKButtonLayout* layout) {
+  button_->ButtonLayout()->Assign(layout);
+  Changed(false);
+}
+
+void TZLKSpecialButton::SetFontFX(const TZLKFxCaption* caption) {
+  button_->FontFX()->Assign(caption);
+  Changed(false);
+}
+
 std::string TZLKSpecialButton::DisplayName() const {
   return caption_.empty() ? plat::TCollectionItem::DisplayName() : caption_;
 }
@@ -81,6 +91,8 @@ void TZLKSpecialButton::Assign(const plat::TPersistent* source) {
   button_->SetGroupIndex(other->GroupIndex());
   button_->SetFont(other->Font());
   button_->SetParentFont(other->ParentFont());
+  button_->ButtonLayout()->Assign(other->Layout());
+  button_->FontFX()->Assign(other->FontFX());
   OnClick = other->OnClick;
   Changed(false);
 }

@@ -51,6 +51,10 @@ class TZLKSpecialButton : public plat::TCollectionItem {
   void SetParentFont(bool is_parent_font);
   plat::TFont* Font() const { return button_->Font(); }
   void SetFont(const plat::TFont* font);
+  TZLKButtonLayout* Layout() const { return button_->ButtonLayout(); }
+  void SetLayout(const TZLKButtonLayout* layout);
+  TZLKFxCaption* FontFX() const { return button_->FontFX(); }
+  void SetFontFX(const TZLKFxCaption* caption);
   TZLKSpeedButton* Button() const { return button_.get(); }
   std::string DisplayName() const override;
   void Assign(const plat::TPersistent* source) override;
