@@ -13,7 +13,10 @@
 #include "toolkit_fixture.h"
 #include "zlk/containers.h"
 #include "zlk/list_items.h"
+#include "zlk/container_component.h"
+#include "zlk/custom_control.h"
 #include "zlk/mm_button.h"
+#include "zlk/speed_button.h"
 
 namespace zlk::test {
 namespace {
@@ -149,6 +152,29 @@ TEST_F(MMButtonTest, ShortBlocksAreRefusedBeforeAnythingIsRead) {
   }
   plat::TMemoryStream stream;
   EXPECT_THROW(button->ReadProperty("Unknown", stream), plat::EPropertyError);
+}
+
+TEST_F(MMButtonTest, FreedImageListLeavesEveryControlThatUsedIt) {
+  auto* panel = new TZLKCustomPanel(form);
+  panel->SetParent(form);
+  panel->SetImageList(faces);
+  auto* speed = new TZLKSpeedButton(form);
+  speed->SetParent(form);
+  speed->SetImageList(faces);
+  auto* component = new TZLKContainerComponent(form);
+  component->SetImageList(faces);
+  component->SetIndex(TZLKImageListLink::kListIndex, 1);
+  EXPECT_FALSE(component->IMLEmpty());
+  EXPECT_TRUE(component->HasControl());
+  delete faces;
+  faces = nullptr;
+  EXPECT_EQ(panel->ImageList(), nullptr);
+  EXPECT_EQ(speed->ImageList(), nullptr);
+  EXPECT_EQ(component->ImageList(), nullptr);
+  EXPECT_EQ(button->ButtonFaceImageList(), nullptr);
+  EXPECT_TRUE(component->IMLEmpty());
+  form->Repaint();  // nothing draws from the freed list
+  plat::test::Pump();
 }
 
 TEST_F(MMButtonTest, TransparentColourRoundTrips) {
