@@ -40,7 +40,7 @@ void TZLKControl::Dispatch(plat::TMessage& msg) {
 
 TZLKBaseControl::TZLKBaseControl(plat::TComponent* owner)
     : TZLKControl(owner),
-      image_list_(this, [this] { ImageListChanged(); }),
+      TZLKImageListLink(this, [this] { ImageListChanged(); }),
       back_fx_(std::make_unique<TZLKBitmapEffectObject>()) {
   back_fx_->OnChange = [this](plat::TObject*) { Invalidate(); };
 }
@@ -49,7 +49,7 @@ TZLKBaseControl::~TZLKBaseControl() { back_fx_->OnChange = nullptr; }
 
 void TZLKBaseControl::Notification(plat::TComponent* component, plat::TOperation operation) {
   TZLKControl::Notification(component, operation);
-  image_list_.Notification(component, operation);
+  ForgetRemoved(component, operation);
 }
 
 bool TZLKBaseControl::CheckOptimized() {

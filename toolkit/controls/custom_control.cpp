@@ -57,7 +57,7 @@ void ZLKSetOpaqueStyle(plat::TControlStyle& style, bool is_opaque) {
 
 TZLKCustomControl::TZLKCustomControl(plat::TComponent* owner)
     : plat::TCustomControl(owner),
-      image_list_(this, [this] { ImageListChanged(); }),
+      TZLKImageListLink(this, [this] { ImageListChanged(); }),
       back_fx_(std::make_unique<TZLKBitmapEffectObject>()) {
   back_fx_->OnChange = [this](plat::TObject*) { BackFXChanged(); };
   SetBounds(Left(), Top(), 100, 40);
@@ -81,7 +81,7 @@ void TZLKCustomControl::BackFXChanged() {
 
 void TZLKCustomControl::Notification(plat::TComponent* component, plat::TOperation operation) {
   plat::TCustomControl::Notification(component, operation);
-  image_list_.Notification(component, operation);
+  ForgetRemoved(component, operation);
 }
 
 void TZLKCustomControl::CreateParams(plat::TCreateParams& params) {

@@ -42,7 +42,7 @@ bool TZLKImageListLink::IMLEmpty() const {
 
 bool TZLKImageListLink::HasControl() const { return list_ != nullptr && !ZLKIsGlobalIdent(list_); }
 
-void TZLKImageListLink::Notification(plat::TComponent* component, plat::TOperation operation) {
+void TZLKImageListLink::ForgetRemoved(plat::TComponent* component, plat::TOperation operation) {
   if (operation != plat::opRemove || component == nullptr || component != list_) return;
   list_ = nullptr;  // the list unregisters its links as it goes
   if (on_change_) on_change_();

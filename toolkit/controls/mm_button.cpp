@@ -47,7 +47,7 @@ TZLKCustomMMButton::TZLKCustomMMButton(plat::TComponent* owner)
 
 void TZLKCustomMMButton::Notification(plat::TComponent* component, plat::TOperation operation) {
   TZLKBaseGraphicButton::Notification(component, operation);
-  faces_.Notification(component, operation);
+  faces_.ForgetRemoved(component, operation);
 }
 
 void TZLKCustomMMButton::SetFace(TZLKButtonState state, TZLKFaceIndex face) {

@@ -34,7 +34,7 @@ class TZLKControl : public plat::TGraphicControl {
 };
 
 // Adds the image-list link and the background effects of the windowed base.
-class TZLKBaseControl : public TZLKControl {
+class TZLKBaseControl : public TZLKControl, public TZLKImageListLink {
  public:
   explicit TZLKBaseControl(plat::TComponent* owner);
   ~TZLKBaseControl() override;
@@ -44,13 +44,6 @@ class TZLKBaseControl : public TZLKControl {
   // through BackFX; false when there is none.
   bool BackDrawArea(plat::TCanvas* canvas, const plat::RECT& rect);
 
-  TZLKCustomImageList* ImageList() const { return image_list_.ImageList(); }
-  void SetImageList(TZLKCustomImageList* list) { image_list_.SetImageList(list); }
-  int ImageIndex() const { return image_list_.ImageIndex(); }
-  int ListIndex() const { return image_list_.ListIndex(); }
-  void SetIndex(int which, int value) { image_list_.SetIndex(which, value); }
-  bool IMLEmpty() const { return image_list_.IMLEmpty(); }
-  bool HasControl() const { return image_list_.HasControl(); }
   TZLKBitmapEffectObject* BackFX() const { return back_fx_.get(); }
   void SetBackFX(const TZLKBitmapEffectObject* effects) { back_fx_->Assign(effects); }
 
@@ -60,7 +53,6 @@ class TZLKBaseControl : public TZLKControl {
   void Notification(plat::TComponent* component, plat::TOperation operation) override;
 
  private:
-  TZLKImageListLink image_list_;
   std::unique_ptr<TZLKBitmapEffectObject> back_fx_;
 };
 

@@ -54,7 +54,7 @@ void ZLKSetOpaqueStyle(plat::TControlStyle& style, bool is_opaque);
 enum class TZLKTransparencyMode { tmZLK, tmReal };
 using enum TZLKTransparencyMode;
 
-class TZLKCustomControl : public plat::TCustomControl, public TZLKBackgroundSource {
+class TZLKCustomControl : public plat::TCustomControl, public TZLKBackgroundSource, public TZLKImageListLink {
  public:
   explicit TZLKCustomControl(plat::TComponent* owner);
   ~TZLKCustomControl() override;
@@ -69,14 +69,6 @@ class TZLKCustomControl : public plat::TCustomControl, public TZLKBackgroundSour
   bool Entered() const { return is_entered_; }
   bool MouseAbove() const { return is_mouse_above_; }
 
-  // The attached image list and its indexes (index 0 ImageIndex, 1 ListIndex).
-  TZLKCustomImageList* ImageList() const { return image_list_.ImageList(); }
-  void SetImageList(TZLKCustomImageList* list) { image_list_.SetImageList(list); }
-  int ImageIndex() const { return image_list_.ImageIndex(); }
-  int ListIndex() const { return image_list_.ListIndex(); }
-  void SetIndex(int which, int value) { image_list_.SetIndex(which, value); }
-  bool IMLEmpty() const { return image_list_.IMLEmpty(); }
-  bool HasControl() const { return image_list_.HasControl(); }
   // The effects on the background taken from the parent; setting copies.
   TZLKBitmapEffectObject* BackFX() const { return back_fx_.get(); }
   void SetBackFX(const TZLKBitmapEffectObject* effects) { back_fx_->Assign(effects); }
@@ -124,7 +116,6 @@ class TZLKCustomControl : public plat::TCustomControl, public TZLKBackgroundSour
 
  private:
   void PostToSelf(plat::UINT message);
-  TZLKImageListLink image_list_;
   std::unique_ptr<TZLKBitmapEffectObject> back_fx_;
 
   bool is_flat_ = false;

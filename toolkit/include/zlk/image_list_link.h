@@ -1,7 +1,8 @@
-// The image-list link every toolkit control and container component keeps:
-// the attached list, a list index and an image index, and the change link
+// The image-list link every toolkit control and container component has
+// (they derive from it, so its members are their ImageList, ListIndex and
+// ImageIndex): the attached list, the two indexes, and the change link
 // through which the list tells of its changes. The owner passes its
-// Notification on, so a freed list is forgotten.
+// Notification on to ForgetRemoved, so a freed list is forgotten.
 #ifndef ZLK_IMAGE_LIST_LINK_H_
 #define ZLK_IMAGE_LIST_LINK_H_
 
@@ -38,7 +39,7 @@ class TZLKImageListLink {
   // A list is attached that is not one of the global container's.
   bool HasControl() const;
   // The owner's Notification: a removed list is detached.
-  void Notification(plat::TComponent* component, plat::TOperation operation);
+  void ForgetRemoved(plat::TComponent* component, plat::TOperation operation);
 
  private:
   plat::TComponent* owner_;
