@@ -344,7 +344,10 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* dialog,
     UpdateWindow(hwnd);
   }
   user::RunLoop(hwnd, [&] { return state->is_ended; },
-                [&](MSG& msg) { return IsWindow(hwnd) && IsDialogMessage(hwnd, &msg) != FALSE; });
+                [&](MSG& msg) {
+                  if (CallMsgFilter(&msg, MSGF_DIALOGBOX)) return true;
+                  return IsWindow(hwnd) && IsDialogMessage(hwnd, &msg) != FALSE;
+                });
   const INT_PTR result = state->is_ended ? state->result : 0;
   if (reenable_owner && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (IsWindow(hwnd)) {

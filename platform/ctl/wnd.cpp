@@ -449,6 +449,29 @@ BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
   return FALSE;
 }
 
+namespace {
+
+// Every loop of the window system and of the class library offers its
+// messages to the windows of this library first: a control inside a modal
+// dialog or a form gets its keys as it does under a host loop that walks
+// the tree itself. Menus keep their keys.
+struct PreTranslateHook {
+  PreTranslateHook() { hook = ::plat::SetWindowsHookEx(WH_MSGFILTER, &Proc, nullptr, 0); }
+  ~PreTranslateHook() {
+    if (hook != nullptr) ::plat::UnhookWindowsHookEx(hook);
+  }
+  static LRESULT Proc(int code, WPARAM wparam, LPARAM lparam);
+  HHOOK hook = nullptr;
+};
+PreTranslateHook g_pre_translate_hook;
+
+LRESULT PreTranslateHook::Proc(int code, WPARAM wparam, LPARAM lparam) {
+  if (code >= 0 && code != MSGF_MENU && CWnd::WalkPreTranslateTree(nullptr, reinterpret_cast<MSG*>(lparam))) return 1;
+  return ::plat::CallNextHookEx(g_pre_translate_hook.hook, code, wparam, lparam);
+}
+
+}  // namespace
+
 // ---- Default handlers ------------------------------------------------------------------------
 
 int CWnd::OnCreate(CREATESTRUCT*) { return static_cast<int>(Default()); }
@@ -646,5 +669,21 @@ CWaitCursor::~CWaitCursor() {
 void CWaitCursor::Restore() { ::plat::SetCursor(WaitCursor()); }
 
 bool CWaitCursor::IsWaiting() { return State().wait_count > 0; }
+
+CWaitCursor::Suspension::Suspension() : count_(State().wait_count), before_(State().cursor_before_wait) {
+  auto& state = State();
+  if (count_ == 0) return;
+  state.wait_count = 0;
+  state.cursor_before_wait = nullptr;
+  ::plat::SetCursor(before_);
+}
+
+CWaitCursor::Suspension::~Suspension() {
+  if (count_ == 0) return;
+  auto& state = State();
+  state.wait_count = count_;
+  state.cursor_before_wait = before_;
+  ::plat::SetCursor(WaitCursor());
+}
 
 }  // namespace plat

@@ -210,6 +210,8 @@ bool TApplication::ProcessMessage(MSG& msg) {
                           msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN)) {
     CancelHint();
   }
+  // The windows of other class libraries (a hosted control's) pre-translate first.
+  if (CallMsgFilter(&msg, MSGF_USER)) return true;
   if (!IsKeyMsg(msg)) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);

@@ -394,7 +394,7 @@ BOOL RunModalLoop(HWND modal, HWND owner_to_disable, const std::function<bool()>
       if (reenable && IsWindow(owner)) EnableWindow(owner, TRUE);
     }
   } reenable{owner_to_disable, reenable_owner};
-  return user::RunLoop(modal, done, nullptr);
+  return user::RunLoop(modal, done, [](MSG& msg) { return CallMsgFilter(&msg, MSGF_USER) != FALSE; });
 }
 
 BOOL RunRestrictedLoop(const std::function<bool()>& done) {

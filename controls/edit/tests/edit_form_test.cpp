@@ -88,5 +88,33 @@ TEST_F(EditOnAForm, ADraggedRectangleReachesTheHostsHandler) {
   EXPECT_EQ(rect, (std::vector<int32_t>{10, 10, 30, 20}));
 }
 
+// On a form shown modally the arrow keys scroll the view as under the
+// program's own loop: the form's loop offers each key to the control first.
+TEST_F(EditOnAForm, ArrowKeysScrollTheViewOnAModalForm) {
+  auto* dialog = new TForm(Application);
+  dialog->SetBounds(60, 60, 200, 160);
+  auto* edit = new TOleControl(dialog, kImageEditProgId);
+  edit->SetBounds(0, 0, 120, 100);
+  edit->SetParent(dialog);
+  edit->SetStringProp(kDispInputFileName, Fixture("a.bmp"));
+  ASSERT_EQ(edit->InvokeMethod(kDispLoad, {}), Variant::Bool(true));
+  edit->SetSmallintProp(kDispZoom, 400);
+  HWND view = GetDlgItem(edit->Handle(), 1);
+  ASSERT_NE(view, nullptr);
+  int key_downs = 0;
+  edit->OnEvent = [&](TObject*, DISPID id, std::span<Variant>) { key_downs += id == DISPID_KEYDOWN ? 1 : 0; };
+  int scrolled_to = -1;
+  plat::test::SetIdleScript({[&] { SetFocus(view); },
+                             [&] { plat::test::Key(VK_RIGHT); },
+                             [&] {
+                               scrolled_to = GetScrollPos(view, SB_HORZ);
+                               dialog->SetModalResult(mrOk);
+                             }});
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_GT(scrolled_to, 0);
+  EXPECT_EQ(key_downs, 1);  // once: taken before the loop would dispatch it
+  delete dialog;
+}
+
 }  // namespace
 }  // namespace ondavel::test

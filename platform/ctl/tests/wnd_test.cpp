@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plat/ctl/dc.h"
+#include "plat/ctl/dialog.h"
 #include "plat/ctl/wnd.h"
 #include "plat/testing.h"
 
@@ -14,6 +15,8 @@ namespace plat {
 namespace {
 
 using test::GuiTest;
+using test::ModalContext;
+using test::SetModalResponder;
 using WndTest = GuiTest;
 
 std::string Format(const char* format, long a = 0, long b = 0, long c = 0) {
@@ -319,6 +322,54 @@ TEST_F(WndTest, PreTranslationOffersInputToTheWindowAndItsParents) {
     msg.wParam = c.key;
     EXPECT_EQ(CWnd::WalkPreTranslateTree(c.stop, &msg), c.expected) << c.key;
   }
+}
+
+// The window system's modal loops (a dialog box, RunModalLoop) offer every
+// message to the windows' pre-translation before they dispatch it, as a
+// host's own loop does: a taken key never reaches the window, another one does.
+TEST_F(WndTest, ModalLoopsOfferEachKeyToPreTranslationFirst) {
+  struct ArrowTaker : CWnd {
+    BOOL PreTranslateMessage(MSG* msg) override {
+      if (msg->message != WM_KEYDOWN) return FALSE;
+      offered.push_back(static_cast<UINT>(msg->wParam));
+      return msg->wParam == VK_LEFT ? TRUE : FALSE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+      if (message == WM_KEYDOWN) dispatched.push_back(static_cast<UINT>(wparam));
+      return CWnd::WindowProc(message, wparam, lparam);
+    }
+    std::vector<UINT> offered;
+    std::vector<UINT> dispatched;
+  };
+  // Inside the modal window: a child that takes the left arrow; the arrow
+  // and the key A sent to it, then the loop ended by a click on Cancel.
+  const auto send_keys = [](ArrowTaker& taker, ModalContext& context) {
+    if (taker.m_hWnd != nullptr) return context.Cancel();
+    CWnd* modal = CWnd::FromHandle(context.modal());
+    ASSERT_TRUE(taker.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 10, 10), modal, 7));
+    PostMessage(taker.m_hWnd, WM_KEYDOWN, VK_LEFT, 1);
+    PostMessage(taker.m_hWnd, WM_KEYDOWN, 'A', 1);
+    context.Cancel();
+  };
+
+  static const DialogTemplate empty{.cx = 100, .cy = 50, .title = "Modal", .items = {}};
+  ArrowTaker in_dialog;
+  SetModalResponder([&](ModalContext& context) { send_keys(in_dialog, context); });
+  CDialog dialog(&empty);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(in_dialog.offered, (std::vector<UINT>{VK_LEFT, 'A'}));
+  EXPECT_EQ(in_dialog.dispatched, (std::vector<UINT>{'A'}));
+
+  ArrowTaker in_loop;
+  SetModalResponder([&](ModalContext& context) { send_keys(in_loop, context); });
+  CWnd modal;
+  ASSERT_TRUE(modal.CreateEx(0, nullptr, "Modal", WS_POPUP | WS_VISIBLE, TopRect(), nullptr, 0));
+  EXPECT_TRUE(RunModalLoop(modal.m_hWnd, nullptr, [&] { return !in_loop.dispatched.empty(); }));
+  EXPECT_EQ(in_loop.offered, (std::vector<UINT>{VK_LEFT, 'A'}));
+  EXPECT_EQ(in_loop.dispatched, (std::vector<UINT>{'A'}));
+  SetModalResponder(nullptr);
+  in_loop.DestroyWindow();
+  modal.DestroyWindow();
 }
 
 TEST_F(WndTest, WaitCursorNestsAndHoldsOverFrameworkWindows) {

@@ -25,6 +25,7 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using SUBCLASSPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM, UINT_PTR id, DWORD_PTR ref_data);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+using HOOKPROC = LRESULT (*)(int code, WPARAM wparam, LPARAM lparam);
 
 struct WNDCLASSEX {
   UINT cbSize = sizeof(WNDCLASSEX);
@@ -229,6 +230,26 @@ BOOL RunModalLoop(HWND modal, HWND owner_to_disable, const std::function<bool()>
 // wake-up of another thread's PostMessage. FALSE when WM_QUIT ended it (the
 // quit is posted again).
 BOOL RunRestrictedLoop(const std::function<bool()>& done);
+
+// Message filters: the window system's own loops (dialog boxes, RunModalLoop)
+// and the class library's loop offer each message to the WH_MSGFILTER hooks
+// through CallMsgFilter before they translate and dispatch it, so a class
+// library above the window system can let its windows pre-translate keys
+// in any loop. A hook gets (code, 0, MSG*) and answers non-zero for a
+// message it took; the newest hook is asked first.
+constexpr int WH_MSGFILTER = -1;
+constexpr int MSGF_DIALOGBOX = 0;
+constexpr int MSGF_MENU = 2;
+constexpr int MSGF_USER = 4096;
+using HHOOK = struct HookRecord*;
+// Only WH_MSGFILTER is supported; the instance and thread are ignored (the
+// hook serves the GUI thread's loops).
+HHOOK SetWindowsHookEx(int id, HOOKPROC proc, HINSTANCE instance, DWORD thread_id);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+// The next older hook's answer (0 when `hook` is the oldest).
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
+// TRUE when a hook took `msg`: the loop then neither translates nor dispatches it.
+BOOL CallMsgFilter(MSG* msg, int code);
 
 // Timers on the process clock; periods below 10 ms run at 10 ms.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT period_ms, TIMERPROC proc);

@@ -243,6 +243,21 @@ class CWaitCursor {
   // Shows the wait cursor again (after something changed the cursor).
   void Restore();
   static bool IsWaiting();
+
+  // Lifts every wait cursor of the thread for its own life (a modal choice
+  // made inside a long step): the cursor from before the wait shows, and
+  // the wait comes back at the end.
+  class Suspension {
+   public:
+    Suspension();
+    ~Suspension();
+    Suspension(const Suspension&) = delete;
+    Suspension& operator=(const Suspension&) = delete;
+
+   private:
+    int count_;
+    HCURSOR before_;
+  };
 };
 
 }  // namespace plat
