@@ -28,6 +28,7 @@ struct Combo {
   bool is_dropped = false;
   bool is_extended_ui = false;
   bool has_focus = false;
+  DWORD list_scroll_bars = 0;  // WS_HSCROLL of the combo's own style, given to the list
   int sel_before_drop = -1;
   int announced_sel = -1;  // the selection CBN_SELCHANGE last told of while dropped
   bool is_showing_selection = false;  // the edit's text changes for a selection, not the user
@@ -258,7 +259,7 @@ void Create(HWND hwnd, const ComboPtr& state, const CREATESTRUCT& create) {
       }
     }
   }
-  DWORD list_style = LBS_NOTIFY | WS_VSCROLL | WS_BORDER;
+  DWORD list_style = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | combo.list_scroll_bars;
   if ((style & CBS_SORT) != 0) list_style |= LBS_SORT;
   if ((style & CBS_HASSTRINGS) != 0) list_style |= LBS_HASSTRINGS;
   if ((style & CBS_OWNERDRAWFIXED) != 0) list_style |= LBS_OWNERDRAWFIXED;
@@ -346,6 +347,16 @@ LRESULT SetCurSel(HWND hwnd, Combo& combo, WPARAM index) {
 LRESULT Handle(HWND hwnd, const ComboPtr& state, UINT message, WPARAM wparam, LPARAM lparam) {
   Combo& combo = *state;
   switch (message) {
+    case WM_NCCREATE: {
+      // The scroll-bar styles a combo is created with are its list's: the
+      // box itself, open or closed, never draws a bar of its own.
+      const DWORD style = StyleOf(hwnd);
+      combo.list_scroll_bars = style & WS_HSCROLL;
+      if ((style & (WS_VSCROLL | WS_HSCROLL)) != 0) {
+        SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+      }
+      return DefWindowProc(hwnd, message, wparam, lparam);
+    }
     case WM_CREATE:
       Create(hwnd, state, *reinterpret_cast<const CREATESTRUCT*>(lparam));
       return combo.list != nullptr ? 0 : -1;

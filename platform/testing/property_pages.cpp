@@ -357,6 +357,18 @@ void Shoot(ShotRun& run) {
     if (IsWindowVisible(child) && (kind == kComboBoxClass || kind == kEditClass)) {
       shot.fields.push_back(ImageRect(child, frame));
     }
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof(combo);
+    if (IsWindowVisible(child) && kind == kComboBoxClass && GetComboBoxInfo(child, &combo) &&
+        combo.rcButton.right > combo.rcButton.left) {
+      RECT button = combo.rcButton;
+      MapWindowPoints(child, nullptr, reinterpret_cast<POINT*>(&button), 2);
+      OffsetRect(&button, -frame.left, -frame.top);
+      const RECT window = ImageRect(child, frame);
+      constexpr int kFramePx = 2;
+      shot.beside_buttons.push_back(
+          RECT{button.right + kFramePx, button.top, std::max(button.right + kFramePx, window.right), button.bottom});
+    }
   }
   run.shots.push_back(std::move(shot));
 }
@@ -405,6 +417,14 @@ void ExpectPagesDrawn(const std::vector<FramePageShot>& shots) {
     EXPECT_FALSE(shot.fields.empty());
     for (const RECT& field : shot.fields) {
       EXPECT_FALSE(IsUniform(Crop(shot.image, field))) << "a blank field at " << field.left << "," << field.top;
+    }
+    for (const RECT& strip : shot.beside_buttons) {
+      const headless::Image beside = Crop(shot.image, strip);
+      for (uint32_t pixel : beside.pixels) {
+        if (pixel == face) continue;
+        ADD_FAILURE() << "a bar beside the button of the list ending at " << strip.right << "," << strip.top;
+        break;
+      }
     }
   }
 }

@@ -182,13 +182,18 @@ struct FramePageShot {
   headless::Image image;     // the frame window
   POINT face_point{};        // a point of the page's own face, in image coordinates
   std::vector<RECT> fields;  // the page's lists and edits, in image coordinates
+  // For each closed drop-down list: the strip right of its button up to the
+  // list's right edge, less its 2-pixel frame (empty when nothing is there).
+  std::vector<RECT> beside_buttons;
 };
 
 // True when every pixel of `image` has one colour (or it is empty).
 bool IsUniform(const headless::Image& image);
 
 // Checks each picture (test failures): the page's face point has the dialog
-// face colour, the page has lists or edits, and none of them is uniform.
+// face colour, the page has lists or edits, none of them is uniform, and
+// beside a closed drop-down list's button there is nothing but the face
+// (no scroll bar of the list's own).
 void ExpectPagesDrawn(const std::vector<FramePageShot>& shots);
 
 // Runs `open_frame`, which shows a modal property frame, and from a thread
