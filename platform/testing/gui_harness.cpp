@@ -5,6 +5,7 @@
 
 #include "plat/gdi_surface.h"
 #include "plat/handle_table.h"
+#include "plat/resources.h"
 
 namespace plat::test {
 
@@ -261,7 +262,11 @@ void SetScreenSize(int width_px, int height_px) {
 
 size_t LiveWindows() { return HandleTable::Instance().LiveCount(HandleKind::kWindow); }
 size_t LiveGdiObjects() { return gdi::LiveObjectCount(); }
-size_t LiveGlobalBlocks() { return HandleTable::Instance().LiveCount(HandleKind::kGlobalMemory); }
+// The resource cache's blocks are not counted: the first window that loads
+// a resource would otherwise seem to leave one behind.
+size_t LiveGlobalBlocks() {
+  return HandleTable::Instance().LiveCount(HandleKind::kGlobalMemory) - LoadedResourceBlockCount();
+}
 
 void GuiTest::SetUp() {
   PlatformTest::SetUp();

@@ -236,6 +236,14 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
   return block;
 }
 
+size_t LoadedResourceBlockCount() {
+  user::Registry& registry = user::Resources();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  size_t count = 0;
+  for (const auto& [entry, block] : registry.loaded) count += block != 0 ? 1 : 0;
+  return count;
+}
+
 void* LockResource(HGLOBAL loaded) {
   void* bytes = GlobalLock(loaded);
   if (bytes != nullptr) GlobalUnlock(loaded);  // resource blocks stay put: no lock is held

@@ -64,6 +64,10 @@ HICON LoadIcon(HINSTANCE instance, const char* name);
 HMENU LoadMenu(HINSTANCE instance, const char* name);
 HRSRC FindResource(HMODULE module, const char* name, const char* type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+// How many global blocks LoadResource keeps for the resources of the
+// registered modules: a cache that lives as long as each module's table,
+// not a block anyone has to free.
+size_t LoadedResourceBlockCount();
 void* LockResource(HGLOBAL loaded);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 
