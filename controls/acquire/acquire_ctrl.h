@@ -48,6 +48,8 @@ class CQRVBImgAcquireCtrl : public plat::COleControl {
   // the control by its id and hands it the record.
   static int32_t AcquireCallback(uint16_t id, plat::AcquireNotifyRecord* record);
   void HandleAcquireNotify(const plat::AcquireNotifyRecord& record);
+  // Every method that runs out of memory returns its failure value with 9000.
+  bool OnMethodOutOfMemory() override;
 
   uint16_t control_id() const { return control_id_; }
   AcquireState state() const { return state_; }
@@ -120,10 +122,15 @@ class CQRVBImgAcquireCtrl : public plat::COleControl {
   // Keeps the first error since the error code was last cleared.
   void SetError(short code);
   void ClearError() { error_code_ = 0; }
+  void HandleAcquireStatus(const plat::AcquireNotifyRecord& record);
+  // A new source-library object, or null with 9000 when memory ran out.
+  template <class Source>
+  std::unique_ptr<Source> MakeSourceObject();
   plat::BOOL OpenAcquireSession(short source);
   plat::BOOL StartSourceAcquire();
   void CancelSourceAcquire();
   plat::BOOL CloseAcquireSession(short source, bool delete_objects);
+  void CloseSessionQuietly(short source) noexcept;
   plat::HWND OwnerWindow();
   // The save folder of a run: "" without AutoSave or path, else the path
   // with one "/" at its end; false with 2112 when the folder takes no file.

@@ -12,6 +12,7 @@
 #include "Pelrith.h"
 #include "acquire_ctrl.h"
 #include "output_name.h"
+#include "plat/owned_global.h"
 #include "plat/packed_dib.h"
 
 namespace mirrask {
@@ -36,22 +37,29 @@ BOOL CQRVBImgAcquireCtrl::SaveAcquiredImage(HGLOBAL page, short value1) {
   const int32_t n = acquired_count_ + 1;
   bool ok = true;
   HGLOBAL image = page;
-  HGLOBAL rotated = 0;
+  OwnedGlobal rotated;
   if (rotation_ != qrvRotate0) {
     short error = 0;
-    rotated = RotateDib(page, rotation_, &error);
-    if (rotated == 0) {
+    rotated.Reset(RotateDib(page, rotation_, &error));
+    if (rotated.get() == 0) {
       SetError(error);
       ok = false;
     }
-    image = rotated;
+    image = rotated.get();
   }
 
-  current_page_ = image;
-  current_value_ = value1;
-  FireEvent(kEventAcquireNotify, n, static_cast<short>(ok ? qrvAcquireSuccess : qrvAcquireAbort));
-  current_page_ = 0;
-  current_value_ = 0;
+  {
+    struct Announced {
+      CQRVBImgAcquireCtrl& control;
+      ~Announced() {
+        control.current_page_ = 0;
+        control.current_value_ = 0;
+      }
+    } announced{*this};
+    current_page_ = image;
+    current_value_ = value1;
+    FireEvent(kEventAcquireNotify, n, static_cast<short>(ok ? qrvAcquireSuccess : qrvAcquireAbort));
+  }
 
   if (ok && !auto_save_) {
     ++acquired_count_;
@@ -77,7 +85,6 @@ BOOL CQRVBImgAcquireCtrl::SaveAcquiredImage(HGLOBAL page, short value1) {
       FireEvent(kEventFileSaveNotify, n, std::string(), FALSE);
     }
   }
-  if (rotated != 0) GlobalFree(rotated);
   return ok ? TRUE : FALSE;
 }
 
@@ -99,6 +106,7 @@ std::string CQRVBImgAcquireCtrl::WriteImageFile(HGLOBAL image, const std::string
   bool converted = false;
   const HGLOBAL prepared = PrepareImage(image, false, &converted, error);
   if (prepared == 0) return {};
+  const OwnedGlobal made(converted ? prepared : 0);
   std::string target = name;
   const bool is_reserved = !IsMultiPageTiff(save_params_);
   // A later page's number may make its name too long to write.
@@ -114,7 +122,6 @@ std::string CQRVBImgAcquireCtrl::WriteImageFile(HGLOBAL image, const std::string
   }
   const bool ok = !target.empty() && SaveImageFile(prepared, target, error);
   if (!ok && is_reserved && !target.empty()) ::unlink(target.c_str());
-  if (converted) GlobalFree(prepared);
   if (!ok) return {};
   written_names_.insert(target);
   return target;
@@ -270,14 +277,14 @@ BOOL CQRVBImgAcquireCtrl::GetMemHandle(int32_t* mem_handle, int32_t* mem_size) {
     SetError(error);
     return FALSE;
   }
+  // Only a page PrepareImage made is freed; the delivered page stays the library's.
+  const OwnedGlobal made(converted ? prepared : 0);
   const std::vector<IpiAttributePair> options = SaveOptions(save_params_);
   int32_t size = 0;
   int32_t status = 0;
   const HGLOBAL encoded =
       CmiGenerateAndExportHandle(&prepared, 1, LibraryFormat(save_params_.MediaFormat), &size, options.data(),
                                  static_cast<int32_t>(options.size()), &status);
-  // Only a page PrepareImage made is freed; the delivered page stays the library's.
-  if (converted) GlobalFree(prepared);
   if (encoded == 0) {
     SetError(MapAcquireStatusToError(status));
     return FALSE;

@@ -6,6 +6,7 @@
 // running library call.
 #include <unistd.h>
 
+#include <new>
 #include <string>
 
 #include "acquire_ctrl.h"
@@ -87,20 +88,21 @@ BOOL CQRVBImgAcquireCtrl::AcquireImages() {
 
   const short source = input_source_;
   if (!OpenAcquireSession(source)) return FALSE;
-  // The run ends on every path out, an exception from a library call
-  // included: the control is idle again and the session is closed by the
-  // source that ran, whatever a handler set InputSource to meanwhile.
-  struct RunEnd {
+  // However the run ends (a result, an exception from a library call, or
+  // memory running out on the way) the control is idle again and the session
+  // is closed by the source that ran, whatever a handler set InputSource to
+  // meanwhile.
+  struct EndRun {
     CQRVBImgAcquireCtrl& control;
     short source;
-    ~RunEnd() {
+    ~EndRun() {
       control.running_source_ = 0;
       control.state_ = AcquireState::kIdle;
-      control.CloseAcquireSession(source, false);
       control.multi_page_name_.clear();
       control.written_names_.clear();
+      control.CloseSessionQuietly(source);
     }
-  } run_end{*this, source};
+  } end_run{*this, source};
   stop_ = false;
   state_ = AcquireState::kAcquiring;
   running_source_ = source;
@@ -133,19 +135,26 @@ BOOL CQRVBImgAcquireCtrl::SelectTwainSource() {
     return FALSE;
   }
   if (!OpenAcquireSession(qrvSrcTwain)) return FALSE;
+  struct EndSelection {
+    CQRVBImgAcquireCtrl& control;
+    ~EndSelection() {
+      control.state_ = AcquireState::kIdle;
+      control.CloseSessionQuietly(qrvSrcTwain);
+    }
+  } end_selection{*this};
   state_ = AcquireState::kSelectingSource;
   std::string name = twain_source_name_;
   BOOL result = TRUE;
   if (scanner_->SelectSource(name) != 0) {
+    // The choice marks the control modified; it is not announced as a
+    // property change.
     twain_source_name_ = name;
-    Changed(kDispTwainSourceName);
+    SetModifiedFlag();
   } else if (const short error = scanner_->GetLastErr(); error != 0) {
     // No source could be listed or chosen: a failure, not a cancel.
     SetError(error);
     result = FALSE;
   }
-  state_ = AcquireState::kIdle;
-  CloseAcquireSession(qrvSrcTwain, false);
   return result;
 }
 
@@ -155,11 +164,22 @@ void CQRVBImgAcquireCtrl::Cancel() {
 
 // ---- Sessions --------------------------------------------------------------------------
 
+template <class Source>
+std::unique_ptr<Source> CQRVBImgAcquireCtrl::MakeSourceObject() {
+  try {
+    return std::make_unique<Source>();
+  } catch (const std::bad_alloc&) {
+    SetError(qrvErrOutofMemory);
+    return nullptr;
+  }
+}
+
 BOOL CQRVBImgAcquireCtrl::OpenAcquireSession(short source) {
   const auto target = reinterpret_cast<intptr_t>(&CQRVBImgAcquireCtrl::AcquireCallback);
   if (source == qrvSrcTwain) {
     if (!scanner_) {
-      scanner_ = std::make_unique<CQRVNTwainCtrl>();
+      scanner_ = MakeSourceObject<CQRVNTwainCtrl>();
+      if (!scanner_) return FALSE;
       scanner_->SetCallback(control_id_, kAcquireNotifyByCallback, target);
     }
     if (scanner_->OpenDSM(OwnerWindow()) == 0) {
@@ -171,7 +191,8 @@ BOOL CQRVBImgAcquireCtrl::OpenAcquireSession(short source) {
   }
   if (source == qrvSrcPhotoCD) {
     if (!photo_disc_) {
-      photo_disc_ = std::make_unique<CQRVNPcdCtrl>();
+      photo_disc_ = MakeSourceObject<CQRVNPcdCtrl>();
+      if (!photo_disc_) return FALSE;
       photo_disc_->SetCallback(control_id_, kAcquireNotifyByCallback, target);
     }
     return TRUE;
@@ -246,6 +267,15 @@ BOOL CQRVBImgAcquireCtrl::CloseAcquireSession(short source, bool delete_objects)
   return TRUE;
 }
 
+// Closing ends a method, also one that memory ran out in: a close that
+// cannot finish for want of memory changes nothing of the method's result.
+void CQRVBImgAcquireCtrl::CloseSessionQuietly(short source) noexcept {
+  try {
+    CloseAcquireSession(source, false);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 HWND CQRVBImgAcquireCtrl::OwnerWindow() {
   HWND owner = CWnd::GetSafeOwnerHwnd(m_hWnd);
   if (owner == nullptr) owner = GetActiveWindow();
@@ -266,8 +296,25 @@ int32_t CQRVBImgAcquireCtrl::AcquireCallback(uint16_t id, AcquireNotifyRecord* r
   return 0;
 }
 
+bool CQRVBImgAcquireCtrl::OnMethodOutOfMemory() {
+  SetError(qrvErrOutofMemory);
+  return true;
+}
+
+// Called from inside the library's acquire call: nothing may leave it as an
+// exception. Memory running out ends the run as a failed save does.
 void CQRVBImgAcquireCtrl::HandleAcquireNotify(const AcquireNotifyRecord& record) {
   ComPtr<IUnknown> hold = KeepAlive();
+  try {
+    HandleAcquireStatus(record);
+  } catch (const std::bad_alloc&) {
+    SetError(qrvErrOutofMemory);
+    stop_ = true;
+    CancelSourceAcquire();
+  }
+}
+
+void CQRVBImgAcquireCtrl::HandleAcquireStatus(const AcquireNotifyRecord& record) {
   switch (record.status) {
     case kAcquireStatusImage:
       if (!SaveAcquiredImage(record.image, record.value1)) {

@@ -77,6 +77,7 @@ BOOL CQRVNImgEditCtrl::OpenPhotoDisc(HWND window) {
   try {
     photo_disc_ = std::make_unique<CQRVNPcdCtrl>();
   } catch (const std::bad_alloc&) {
+    SetError(qrvErrOutofMemory);
     return FALSE;
   }
   photo_disc_->SetCallback(kPhotoDiscCallbackId, kAcquireNotifyByMessage, reinterpret_cast<intptr_t>(window));

@@ -8,6 +8,7 @@
 #include "edit_rect.h"
 #include "image_edit_ctrl.h"
 #include "plat/clipboard.h"
+#include "plat/owned_global.h"
 
 namespace ondavel {
 
@@ -64,23 +65,28 @@ BOOL CQRVNImgEditCtrl::CopyToClipboard(int32_t left, int32_t top, int32_t width,
   // Width or height 0 reaches to the right or bottom edge.
   const EditRect r = NormalisedEditRect(left, top, width == 0 ? int64_t{image_width_} - left : width,
                                         height == 0 ? int64_t{image_height_} - top : height);
-  const HGLOBAL piece = binding_->ClipDibRect(current_image_, r.left, r.top, r.right, r.bottom, interpolation_, morphology_);
-  if (piece == 0) {
-    SetBindingError();
-    return FALSE;
+  OwnedGlobal block;
+  {
+    const OwnedGlobal piece(
+        binding_->ClipDibRect(current_image_, r.left, r.top, r.right, r.bottom, interpolation_, morphology_));
+    if (piece.get() == 0) {
+      SetBindingError();
+      return FALSE;
+    }
+    block.Reset(binding_->CopyGlobalForClipboard(piece.get()));
   }
-  const HGLOBAL block = binding_->CopyGlobalForClipboard(piece);
-  (void)GlobalFree(piece);
-  if (block == 0) {
+  if (block.get() == 0) {
     SetBindingError();
     return FALSE;
   }
   {
     const ClipboardSession clipboard(GetSafeHwnd());
-    if (clipboard.is_open() && EmptyClipboard() && SetClipboardData(CF_DIB, block) != 0) return TRUE;
+    if (clipboard.is_open() && EmptyClipboard() && SetClipboardData(CF_DIB, block.get()) != 0) {
+      block.Release();  // the clipboard's now
+      return TRUE;
+    }
   }
-  // Not set: the block is still ours.
-  (void)GlobalFree(block);
+  // Not set: the block is still ours and goes.
   SetError(qrvErrClipboardError);
   return FALSE;
 }

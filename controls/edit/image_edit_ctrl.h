@@ -79,7 +79,6 @@ class CQRVNImgEditCtrl : public plat::COleControl, public WindowOwner {
   const plat::ControlRegistration& GetControlRegistration() const override;
   const plat::TypeLibInfo& GetTypeLib() const override;
   void DoPropExchange(plat::CPropExchange* px) override;
-  plat::DWORD GetSafetyOptions() const override;
   void OnDraw(plat::CDC* dc, const plat::CRect& bounds, const plat::CRect& invalid) override;
   void AboutBox() override;
   std::vector<plat::CLSID> GetPropPageIDs() const override;
@@ -99,6 +98,13 @@ class CQRVNImgEditCtrl : public plat::COleControl, public WindowOwner {
   void OnPaletteChanged(plat::CWnd* focus_wnd) override;
   plat::BOOL OnQueryNewPalette() override;
   plat::BOOL PreTranslateMessage(plat::MSG* msg) override;
+  // Every method that runs out of memory returns its failure value with 9000.
+  bool OnMethodOutOfMemory() override;
+  // The framework's defaults plus no-flicker activation and optimised drawing.
+  plat::DWORD GetControlFlags() const override {
+    return plat::COleControl::GetControlFlags() | plat::kControlFlagNoFlickerActivate |
+           plat::kControlFlagCanOptimizeDraw;
+  }
   plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam) override;
 
   // WindowOwner: what the view and the callback window tell the control.

@@ -4,6 +4,8 @@
 // events the view's drags and forwarded input fire.
 #include "image_edit_ctrl.h"
 
+#include <new>
+
 #include "plat/gdi.h"
 #include "plat/user.h"
 
@@ -146,9 +148,20 @@ void CQRVNImgEditCtrl::ForwardViewMessage(UINT message, WPARAM wparam, LPARAM lp
   }
 }
 
+// Sent from inside the library's acquire call: nothing may leave it as an
+// exception. A page that memory ran out for counts as lost (9000).
 void CQRVNImgEditCtrl::HandleAcqNotify(LPARAM record) {
   if (record == 0) return;
-  (void)HandleAcqNotify(*reinterpret_cast<const AcquireNotifyRecord*>(record));
+  try {
+    (void)HandleAcqNotify(*reinterpret_cast<const AcquireNotifyRecord*>(record));
+  } catch (const std::bad_alloc&) {
+    has_lost_image_ = true;
+  }
+}
+
+bool CQRVNImgEditCtrl::OnMethodOutOfMemory() {
+  SetError(qrvErrOutofMemory);
+  return true;
 }
 
 }  // namespace ondavel

@@ -6,6 +6,7 @@
 #include "image_edit_ctrl.h"
 #include "input_name.h"
 #include "plat/global_memory.h"
+#include "plat/owned_global.h"
 
 namespace ondavel {
 
@@ -92,14 +93,14 @@ HGLOBAL CQRVNImgEditCtrl::ReadImageFromFile(const char* path, int page, ImageInf
   wait.Restore();
   *info = ImageInfo{};
   info->selected_page = static_cast<int16_t>(index + 1);
-  const HGLOBAL image = binding_->ReadFileToDib(path, format, index);
-  if (image == 0) {
+  OwnedGlobal image(binding_->ReadFileToDib(path, format, index));
+  if (image.get() == 0) {
     *info = ImageInfo{};
     SetBindingError();
     return 0;
   }
   FillFromValues(binding_->InquireFileValues(path, format, index), format, info);
-  return image;
+  return image.Release();
 }
 
 HGLOBAL CQRVNImgEditCtrl::ReadImageFromMemory(HGLOBAL block, int32_t length, const char* display_name, int page,
@@ -120,14 +121,14 @@ HGLOBAL CQRVNImgEditCtrl::ReadImageFromMemory(HGLOBAL block, int32_t length, con
   wait.Restore();
   *info = ImageInfo{};
   info->selected_page = static_cast<int16_t>(index + 1);
-  const HGLOBAL image = binding_->ReadMemoryToDib(block, length, format, index);
-  if (image == 0) {
+  OwnedGlobal image(binding_->ReadMemoryToDib(block, length, format, index));
+  if (image.get() == 0) {
     *info = ImageInfo{};
     SetBindingError();
     return 0;
   }
   FillFromValues(binding_->InquireMemoryValues(block, length, format, index), format, info);
-  return image;
+  return image.Release();
 }
 
 // A delivered page is copied (the library keeps its block) and made
@@ -150,6 +151,7 @@ int CQRVNImgEditCtrl::HandleAcqNotify(const AcquireNotifyRecord& record) {
   if (info.color_depth == qrvColor256 && record.value1 == qrvColorGrayscale) info.color_depth = qrvColorGrayscale;
   info.x_dpi = record.value2;
   info.y_dpi = record.value3;
+  info.interlaced = interlaced_image_;  // a delivered page leaves it as it was
   SetImageInfo(info);
   SetCurrentImage(copy);
   has_acquired_image_ = true;

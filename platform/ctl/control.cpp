@@ -57,7 +57,26 @@ HRESULT COleControl::Invoke(DISPID id, InvokeKind kind, std::span<Variant> args,
                             UINT* arg_err) {
   ComPtr<IUnknown> hold = KeepAlive();
   const char* source = GetControlRegistration().prog_id;
-  return GetDispatchBinding().Invoke(source ? source : "", id, kind, args, result, excep, arg_err);
+  const DispatchBinding binding = GetDispatchBinding();
+  const HRESULT hr = binding.Invoke(source ? source : "", id, kind, args, result, excep, arg_err);
+  if (hr != E_OUTOFMEMORY) return hr;
+  // A method that ran out of memory: a control that reports failures by its
+  // result and error code answers with its type's failure value.
+  const MemberInfo* member = binding.map().Info().Find(id);
+  if (member == nullptr || member->kind == MemberKind::kProperty || !OnMethodOutOfMemory()) return hr;
+  if (result != nullptr) *result = FailureValue(member->vt);
+  return S_OK;
+}
+
+Variant COleControl::FailureValue(VARTYPE vt) {
+  switch (vt) {
+    case VT_BOOL: return Variant::Bool(false);
+    case VT_I2: return Variant(int16_t{0});
+    case VT_I4: return Variant(int32_t{0});
+    case VT_R4: return Variant(0.0f);
+    case VT_BSTR: return Variant(std::string());
+    default: return Variant();
+  }
 }
 
 const InterfaceInfo* COleControl::GetTypeInfo() { return &GetDispatchBinding().map().Info(); }

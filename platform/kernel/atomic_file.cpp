@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
-#include <vector>
 
 #include "fault_hook.h"
 
@@ -61,18 +60,18 @@ OpenStatus AtomicFile::Create(const std::string& target, AtomicFile& out) {
     return OpenStatus::kNotFound;
   }
   // A short name of fixed length, whatever the target's: every name the
-  // folder takes can be written, the longest included.
-  std::string pattern = FolderOf(target) + "/" + kTempNamePattern;
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
+  // folder takes can be written, the longest included. Every name is made
+  // before the temporary file exists: memory running out afterwards could
+  // leave the file behind with no one to remove it.
+  AtomicFile created;
+  created.target_ = target;
+  std::string name = FolderOf(target) + "/" + kTempNamePattern;
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     return (errno == ENOENT || errno == ENOTDIR) ? OpenStatus::kNotFound : OpenStatus::kCannotOpen;
   }
-  AtomicFile created;
+  created.temp_path_ = std::move(name);
   created.file_ = File::FromDescriptor(fd);
-  created.target_ = target;
-  created.temp_path_ = name.data();
   out = std::move(created);
   return OpenStatus::kOk;
 }

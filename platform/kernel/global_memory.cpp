@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "fault_hook.h"
@@ -127,6 +128,8 @@ std::shared_ptr<GlobalBlock> FindBlock(HGLOBAL handle) {
   return block;
 }
 
+HGLOBAL AllocateBlock(unsigned flags, size_t bytes);
+
 }  // namespace
 
 extern "C" HGLOBAL GlobalAlloc(unsigned flags, size_t bytes) {
@@ -139,6 +142,18 @@ extern "C" HGLOBAL GlobalAlloc(unsigned flags, size_t bytes) {
     errno = ENOMEM;
     return 0;
   }
+  // A C call: memory running out for the bookkeeping is a 0 with ENOMEM too.
+  try {
+    return AllocateBlock(flags, bytes);
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return 0;
+  }
+}
+
+namespace {
+
+HGLOBAL AllocateBlock(unsigned flags, size_t bytes) {
   auto block = std::make_shared<GlobalBlock>();
   // One byte more for empty blocks, so every live handle owns a distinct address.
   block->capacity_bytes = bytes + 1;
@@ -158,6 +173,8 @@ extern "C" HGLOBAL GlobalAlloc(unsigned flags, size_t bytes) {
   if (handle == 0) errno = ENOMEM;
   return handle;
 }
+
+}  // namespace
 
 extern "C" void* GlobalLock(HGLOBAL handle) {
   std::shared_ptr<GlobalBlock> block = FindBlock(handle);

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace plat {
@@ -83,7 +84,13 @@ std::shared_ptr<void> HandleTable::Remove(uint32_t id, HandleKind kind) {
   entry.object.reset();
   --state_->live_by_kind[static_cast<size_t>(kind)];
   // The last generation retires the slot, so no later id can equal an earlier one.
-  if (entry.generation + 1 < kHandleGenerationCount) state_->free_slots.push_back(slot);
+  if (entry.generation + 1 < kHandleGenerationCount) {
+    try {
+      state_->free_slots.push_back(slot);
+    } catch (const std::bad_alloc&) {
+      // Freeing never fails for want of memory: the slot retires early instead.
+    }
+  }
   return object;
 }
 

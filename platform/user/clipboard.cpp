@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "plat/gdi.h"
@@ -136,11 +137,18 @@ BOOL CloseClipboard() {
   if (!clip.is_open) return FailWith<BOOL>(FALSE, ERROR_CLIPBOARD_NOT_OPEN);
   clip.is_open = false;
   if (clip.is_changed) {
-    std::vector<backend::ClipboardItem> items;
-    for (const auto& [format, bytes] : clip.formats) {
-      items.push_back(backend::ClipboardItem{format, user::NameOf(clip, format), bytes});
+    // Closing never fails half-way: without memory to publish, the
+    // process's own clipboard keeps the data and the system's does not.
+    try {
+      std::vector<backend::ClipboardItem> items;
+      for (const auto& [format, bytes] : clip.formats) {
+        items.push_back(backend::ClipboardItem{format, user::NameOf(clip, format), bytes});
+      }
+      user::Backend().SystemClipboard().Publish(items);
+    } catch (const std::bad_alloc&) {
+      clip.holds_ours = true;
+      return FailWith<BOOL>(FALSE, ERROR_NOT_ENOUGH_MEMORY);
     }
-    user::Backend().SystemClipboard().Publish(items);
     clip.holds_ours = true;
   }
   return TRUE;

@@ -18,7 +18,15 @@ class MadeHandles {
   MadeHandles(const MadeHandles&) = delete;
   MadeHandles& operator=(const MadeHandles&) = delete;
 
-  void Add(HGLOBAL handle) { handles_.push_back(handle); }
+  // A handle that cannot be kept for want of memory is freed at once.
+  void Add(HGLOBAL handle) {
+    try {
+      handles_.push_back(handle);
+    } catch (...) {
+      (void)GlobalFree(handle);
+      throw;
+    }
+  }
   // Into the caller's slots; the number of handles.
   int32_t HandOver(HGLOBAL* images) {
     std::copy(handles_.begin(), handles_.end(), images);

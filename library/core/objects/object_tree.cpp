@@ -92,15 +92,13 @@ void ApplyTemplate(IpiSystem* sys, IpiObject& obj, const IpiObjectClass* cls, co
   }
 }
 
-// Marks `node` dead and releases its data, with its siblings and derived chains.
+// Marks `node` dead and releases its data, with its siblings and derived
+// chains. It allocates nothing: it runs while unwinding from memory that
+// ran out. Derived chains nest as deep as the library's own operations made
+// them, never by file data.
 void ReleaseChains(IpiSystem* sys, IpiObject* node) {
-  std::vector<IpiObject*> pending;
-  if (node != nullptr) pending.push_back(node);
-  while (!pending.empty()) {
-    IpiObject* current = pending.back();
-    pending.pop_back();
-    if (current->next_sibling != nullptr) pending.push_back(current->next_sibling);
-    if (current->first_derived != nullptr) pending.push_back(current->first_derived);
+  for (IpiObject* current = node; current != nullptr; current = current->next_sibling) {
+    if (current->first_derived != nullptr) ReleaseChains(sys, current->first_derived);
     current->is_live = false;
     IpiReleaseImageData(sys, current);
   }

@@ -37,6 +37,14 @@ constexpr DISPID DISPID_MOUSEDOWN = -605;
 constexpr DISPID DISPID_MOUSEMOVE = -606;
 constexpr DISPID DISPID_MOUSEUP = -607;
 constexpr DISPID DISPID_ERROREVENT = -608;
+// Control flags of GetControlFlags.
+constexpr DWORD kControlFlagFastBeginPaint = 0x1;
+constexpr DWORD kControlFlagClipPaintDC = 0x2;
+constexpr DWORD kControlFlagPointerInactive = 0x4;
+constexpr DWORD kControlFlagNoFlickerActivate = 0x8;
+constexpr DWORD kControlFlagWindowlessActivate = 0x10;
+constexpr DWORD kControlFlagCanOptimizeDraw = 0x20;
+
 constexpr DWORD INTERFACESAFE_FOR_UNTRUSTED_CALLER = 0x1;
 constexpr DWORD INTERFACESAFE_FOR_UNTRUSTED_DATA = 0x2;
 
@@ -200,6 +208,17 @@ class COleControl : public ComObject<IDispatch, IConnectionPointContainer, IPers
     return FALSE;
   }
   virtual BOOL OnGetPredefinedValue(DISPID id, DWORD cookie, Variant* value) { return FALSE; }
+  // A method (or indexed property) of the dispatch table ran out of memory
+  // (std::bad_alloc). A control whose methods report failures by their
+  // result and an error code sets its code and answers true: the call then
+  // returns its type's failure value (FALSE, 0, empty) and raises nothing.
+  // By default false: the call fails with E_OUTOFMEMORY.
+  virtual bool OnMethodOutOfMemory() { return false; }
+  // The failure value of a result of type `vt`: FALSE, 0, "" or empty.
+  static Variant FailureValue(VARTYPE vt);
+  // How the control activates and draws (kControlFlag* bits); by default
+  // clipped painting alone.
+  virtual DWORD GetControlFlags() const { return kControlFlagClipPaintDC; }
   // The INTERFACESAFE_ bits this control supports; none by default.
   virtual DWORD GetSafetyOptions() const { return 0; }
   void SetInitialSize(int cx, int cy) { extent_ = SIZE{cx, cy}; }
