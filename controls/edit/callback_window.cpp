@@ -19,7 +19,9 @@ CallbackWindow::~CallbackWindow() {
 BOOL CallbackWindow::Create() {
   AcqNotifyMessage();
   if (!RegisterNamedClass(kCallbackWindowName, 0)) return FALSE;
-  return CreateEx(0, kCallbackWindowName, kCallbackWindowName, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr);
+  // A popup with border and system menu, 0 by 0, never shown, id 1000.
+  return CreateEx(0, kCallbackWindowName, kCallbackWindowName, WS_POPUP | WS_BORDER | WS_SYSMENU, 0, 0, 0, 0, nullptr,
+                  reinterpret_cast<HMENU>(static_cast<intptr_t>(kCallbackWindowId)));
 }
 
 LRESULT CallbackWindow::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {

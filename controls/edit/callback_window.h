@@ -11,6 +11,7 @@
 namespace ondavel {
 
 inline constexpr const char* kCallbackWindowName = "CallbackWnd";
+inline constexpr int kCallbackWindowId = 1000;
 
 // "WM_QRVN_ACQNOTIFY", registered once.
 plat::UINT AcqNotifyMessage();

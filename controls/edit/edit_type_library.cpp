@@ -142,7 +142,6 @@ const TypeLibInfo& OndavelTypeLib() {
   return lib;
 }
 
-// No-flicker activation and optimised drawing beside the framework's defaults.
 const ControlRegistration& ImageEditRegistration() {
   static const ControlRegistration registration{
       kImageEditClsid, kImageEditProgId, "Ondavel ImageEdit Control",

@@ -216,12 +216,6 @@ DispatchBinding CQRVNImgEditCtrl::GetDispatchBinding() { return {Map(), this}; }
 const ControlRegistration& CQRVNImgEditCtrl::GetControlRegistration() const { return ImageEditRegistration(); }
 const TypeLibInfo& CQRVNImgEditCtrl::GetTypeLib() const { return OndavelTypeLib(); }
 
-// Safe for scripting by untrusted callers and for initialisation from
-// untrusted data, supported and enabled.
-DWORD CQRVNImgEditCtrl::GetSafetyOptions() const {
-  return INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
-}
-
 // ---- Properties ------------------------------------------------------------------------
 
 void CQRVNImgEditCtrl::Changed(DISPID id) {

@@ -167,12 +167,14 @@ void ImageView::SetViewZoom(double percent) {
 
 void ImageView::BuildDibPalette() {
   if (!dib_) return;
-  int count = dib_->colors;
+  // The header's "colours used" (the table's entries) when not 0, at any
+  // depth; else the full table of a palette bitmap; else the colour cube.
+  int count = std::min(dib_->colors, 256);
   if (count == 0 && dib_->bpp <= 8) count = 1 << dib_->bpp;
   std::vector<uint8_t> storage(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * 256);
   auto* logical = reinterpret_cast<LOGPALETTE*>(storage.data());
   logical->palVersion = 0x300;
-  if (count > 0 && dib_->bpp <= 8) {
+  if (count > 0) {
     logical->palNumEntries = static_cast<WORD>(count);
     for (int i = 0; i < count; ++i) {
       const COLORREF colour = dib_->PaletteColour(i);
@@ -660,8 +662,9 @@ void ImageView::OnTimer(UINT_PTR id) {
     FollowPoint(p);
   }
   const bool is_unchanged = EqualRect(&before, &drag_) != FALSE;
-  if (moved.x == 0 && moved.y == 0 && (is_unchanged || is_moving)) {
-    // Nothing left to scroll towards: the timer stops until the next edge.
+  if (!is_moving && is_unchanged) {
+    // Resizing or drawing with nothing left to follow: the timer stops
+    // until the next edge. A moved selection keeps it running.
     StopTimer();
     DrawDragFeedback();
   } else {

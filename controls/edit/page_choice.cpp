@@ -5,6 +5,7 @@
 // from outside ends it (the quit is posted again for the host's loop).
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "image_edit_ctrl.h"
 #include "module_resources.h"
@@ -35,8 +36,11 @@ class DisabledWindow {
   explicit DisabledWindow(HWND hwnd) : hwnd_(hwnd) {
     if (hwnd_ != nullptr && ::plat::IsWindow(hwnd_)) was_enabled_ = ::plat::EnableWindow(hwnd_, FALSE) == FALSE;
   }
-  ~DisabledWindow() {
+  ~DisabledWindow() { Restore(); }
+  // Enables the window now; later calls do nothing.
+  void Restore() {
     if (was_enabled_ && ::plat::IsWindow(hwnd_)) ::plat::EnableWindow(hwnd_, TRUE);
+    was_enabled_ = false;
   }
   DisabledWindow(const DisabledWindow&) = delete;
   DisabledWindow& operator=(const DisabledWindow&) = delete;
@@ -87,7 +91,8 @@ int CQRVNImgEditCtrl::RunPageChoice(const char* title, int page_count, bool pres
   }
   PageChoiceFlag flag;
   ComPtr<IUnknown> hold = KeepAlive();
-  CWaitCursor wait;
+  // The wait cursor shows while the pages are read, not while the user chooses.
+  std::optional<CWaitCursor> wait(std::in_place);
   const HWND window = GetCallbackWindow();
   const HWND owner = GetOwnerWindow();
   const HWND frame = GetFrameWindow();
@@ -129,8 +134,14 @@ int CQRVNImgEditCtrl::RunPageChoice(const char* title, int page_count, bool pres
   if (::plat::IsWindow(page_window)) {
     pages->FinishAdding();
     if (preselect_first) pages->SelectThumbnail(0);
+    wait.reset();
+    const CWaitCursor::Suspension arrow;  // also the wait of the read around the choice
     RunModalLoop(page_window, nullptr, [&] { return pages->IsDone() != FALSE; });
   }
+  // Owner and frame are enabled before the page window goes, so the
+  // activation passes back to them.
+  disabled_owner.Restore();
+  disabled_frame.Restore();
   int chosen = 0;
   if (::plat::IsWindow(page_window) && !pages->is_cancelled() && pages->GetSelectedCount() == 1) {
     chosen = pages->GetSelectedIndex(0) + 1;

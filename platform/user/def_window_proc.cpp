@@ -5,6 +5,7 @@
 
 #include "plat/controls.h"
 #include "plat/gdi.h"
+#include "plat/menu.h"
 #include "user/nonclient.h"
 #include "user/painting.h"
 #include "user/text_util.h"
@@ -20,7 +21,11 @@ namespace {
 
 POINT PointFrom(LPARAM lparam) { return POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}; }
 
-bool HasMenuBar(const Window& window) { return window.parent == nullptr && window.control_id != 0; }
+// A top-level window's id is its menu bar only when it names a live menu
+// (a hidden helper window may carry a plain number there).
+bool HasMenuBar(const Window& window) {
+  return window.parent == nullptr && window.control_id != 0 && IsMenu(reinterpret_cast<HMENU>(window.control_id));
+}
 
 int SizeCursorFor(LRESULT hit) {
   switch (hit) {

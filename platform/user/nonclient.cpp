@@ -90,7 +90,7 @@ NonClientLayout LayoutOf(const Window& window) {
       }
     }
   }
-  if (window.parent == nullptr && window.control_id != 0) {
+  if (window.parent == nullptr && window.control_id != 0 && IsMenu(reinterpret_cast<HMENU>(window.control_id))) {
     layout.menu = RECT{layout.frame, inner_top, layout.window.right - layout.frame, inner_top + GetSystemMetrics(SM_CYMENU)};
   }
   const int bar = GetSystemMetrics(SM_CXVSCROLL);

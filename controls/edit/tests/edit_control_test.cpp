@@ -88,6 +88,34 @@ TEST_F(EditTest, RegisteredByRegsvrCreatedByProgIdWithItsTypeInformation) {
   EXPECT_NE(CLSIDFromProgID("Ondavel.ImgEdit.1", &clsid), S_OK);
 }
 
+// The control writes, replaces and deletes files at paths its caller names:
+// it claims no safety for untrusted callers or data, and refuses to be made so.
+TEST_F(EditTest, ClaimsNoSafetyForUntrustedCallersOrData) {
+  EditHost host;
+  ASSERT_TRUE(host.Create());
+  ComPtr<IObjectSafety> safety = ComPtr<IDispatch>(host.dispatch()).As<IObjectSafety>();
+  ASSERT_TRUE(safety);
+  for (const IID& iid : {IID_IDispatch, IPersistPropertyBag::kIid}) {
+    DWORD supported = 99;
+    DWORD enabled = 99;
+    ASSERT_EQ(safety->GetInterfaceSafetyOptions(iid, &supported, &enabled), S_OK);
+    EXPECT_EQ(supported, 0u);
+    EXPECT_EQ(enabled, 0u);
+  }
+  for (DWORD mask : {INTERFACESAFE_FOR_UNTRUSTED_CALLER, INTERFACESAFE_FOR_UNTRUSTED_DATA,
+                     INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA}) {
+    EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, mask, mask), E_FAIL) << mask;
+  }
+  EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, 0, 0), S_OK);
+}
+
+TEST_F(EditTest, ActivatesWithoutFlickerAndDrawsOptimised) {
+  EditHost host;
+  ASSERT_TRUE(host.Create());
+  EXPECT_EQ(host.object()->GetControlFlags(),
+            kControlFlagClipPaintDC | kControlFlagNoFlickerActivate | kControlFlagCanOptimizeDraw);
+}
+
 TEST_F(EditTest, ValidatedPropertiesRefuseOutOfSetValuesAndKeepTheOldOne) {
   EditHost host;
   ASSERT_TRUE(host.Create());

@@ -248,8 +248,13 @@ TEST_F(EditTest, ThePageWindowChoosesAPageAndClosingItAborts) {
   const LoadedInfo bmp = ReadInfo(host);
   std::string title;
   RECT list_rect{};
+  bool is_waiting_in_choice = true;
+  HCURSOR cursor_in_choice = nullptr;
   SetModalResponder([&](ModalContext& modal) {
     title = modal.Title();
+    // The user picks with the arrow: no wait cursor while the window is up.
+    is_waiting_in_choice = CWaitCursor::IsWaiting();
+    cursor_in_choice = GetCursor();
     HWND list = PageList(modal.modal());
     ASSERT_NE(list, nullptr);
     GetClientRect(list, &list_rect);
@@ -262,6 +267,9 @@ TEST_F(EditTest, ThePageWindowChoosesAPageAndClosingItAborts) {
   EXPECT_TRUE(host.LoadFile(Fixture("three.tif")));
   SetModalResponder(nullptr);
   EXPECT_EQ(title, Fixture("three.tif"));
+  EXPECT_FALSE(is_waiting_in_choice);
+  EXPECT_NE(cursor_in_choice, LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)));
+  EXPECT_FALSE(CWaitCursor::IsWaiting());
   EXPECT_GE(list_rect.right, 3 * kCell) << "one row of three cells";
   EXPECT_EQ(host.GetLong(kDispImageSelectedPage), 3);
   EXPECT_EQ(host.GetLong(kDispImageWidth), 20);
@@ -532,6 +540,10 @@ TEST_F(EditTest, APhotoDiscImageLoadsThroughTheCallbackWindowAndLaterThroughTheC
   fs::copy_file(disc + "/IMG0001.PCD", disc + "/IMG0002.PCD");
   EditHost host;
   ASSERT_TRUE(host.Create());
+  // A file first: a delivered page leaves its interlace value as it was.
+  ASSERT_TRUE(host.LoadFile(Fixture("a.png")));
+  const int32_t interlaced = ReadInfo(host).interlaced;
+  ASSERT_NE(interlaced, -1);
   host.PutLong(kDispInputSource, qrvSrcPhotoCD);
   host.PutString(kDispPcdPath, disc);
   host.PutBool(kDispShowUI, false);
@@ -544,8 +556,18 @@ TEST_F(EditTest, APhotoDiscImageLoadsThroughTheCallbackWindowAndLaterThroughTheC
   // Without a window of its own the control receives through "CallbackWnd".
   EXPECT_TRUE(host.Load());
   EXPECT_EQ(host.GetErrorCode(), 0);
-  EXPECT_NE(FindWindow(nullptr, "CallbackWnd"), nullptr);
+  // A hidden popup with border and system menu, 0 by 0, id 1000.
+  const HWND callback = FindWindow(nullptr, "CallbackWnd");
+  ASSERT_NE(callback, nullptr);
+  const auto style = static_cast<DWORD>(GetWindowLongPtr(callback, GWL_STYLE));
+  EXPECT_EQ(style & (WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE), WS_POPUP | WS_BORDER | WS_SYSMENU);
+  EXPECT_EQ(GetWindowLongPtr(callback, GWLP_ID), 1000);
+  RECT callback_rect{};
+  GetWindowRect(callback, &callback_rect);
+  EXPECT_EQ(callback_rect.right - callback_rect.left, 0);
+  EXPECT_EQ(callback_rect.bottom - callback_rect.top, 0);
   LoadedInfo info = ReadInfo(host);
+  EXPECT_EQ(info.interlaced, interlaced);
   EXPECT_EQ(info.width, 96);
   EXPECT_EQ(info.height, 64);
   EXPECT_EQ(info.color_depth, qrvColorRGB);

@@ -122,6 +122,7 @@ bool IsColorCode(int code) {
 struct CQRVNTwainCtrl::State {
   acquire::NotifyTarget target;
   bool is_open = false;
+  HWND owner = nullptr;  // OpenDSM's owner: the source list is shown over it
   const SaneApi* api = nullptr;  // while open
   std::string source_name;
   std::vector<SaneDevice> devices;  // as last listed
@@ -239,16 +240,19 @@ int CQRVNTwainCtrl::SetCallback(unsigned id, short mode, intptr_t target) {
 
 int CQRVNTwainCtrl::OpenDSM(HWND owner) {
   state_->last_error = qrvSuccess;
-  if (state_->is_open) return 1;
-  const int error = SaneInit::Get().Acquire(state_->api);
-  if (error != qrvSuccess) return state_->Fail(error);
-  state_->is_open = true;
+  if (!state_->is_open) {
+    const int error = SaneInit::Get().Acquire(state_->api);
+    if (error != qrvSuccess) return state_->Fail(error);
+    state_->is_open = true;
+  }
+  state_->owner = owner;
   return 1;
 }
 
 int CQRVNTwainCtrl::CloseDSM() {
   if (!state_->is_open) return 1;
   state_->is_open = false;
+  state_->owner = nullptr;
   state_->api = nullptr;
   SaneInit::Get().Release();
   return 1;
@@ -264,7 +268,7 @@ int CQRVNTwainCtrl::SelectSource(std::string& name) {
   for (const SaneDevice& device : state_->devices) entries.push_back({device.name, device.vendor, device.model});
   std::string chosen = name;
   int dialog_error = qrvSuccess;
-  const int result = acquire::RunSourceListDialog(nullptr, entries, chosen, dialog_error);
+  const int result = acquire::RunSourceListDialog(state_->owner, entries, chosen, dialog_error);
   if (result < 0) return state_->Fail(dialog_error != qrvSuccess ? dialog_error : qrvErrDeviceError);
   if (result == 0) return 0;  // the user cancelled: no error
   name = chosen;

@@ -40,11 +40,17 @@ TEST_F(AcquireDialogsTest, SourceListChoosesCancelsOrCannotBeShown) {
     const char* expected_name;
   };
   const Case cases[] = {{"test:1 chosen", false, 1, "test:1"}, {"cancelled", true, 0, "test:0"}};
+  // The list is owned by the window the source manager was opened with.
+  const HWND owner = CreateWindowEx(0, "Static", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                                    nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string title, first_line;
+    HWND list_owner = nullptr;
     plat::test::SetModalResponder([&](ModalContext& modal) {
       title = modal.Title();
+      list_owner = GetWindow(modal.modal(), GW_OWNER);
       char line[128] = {};
       SendDlgItemMessage(modal.modal(), kSourceListId, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
       first_line = line;
@@ -56,12 +62,13 @@ TEST_F(AcquireDialogsTest, SourceListChoosesCancelsOrCannotBeShown) {
       modal.Press(IDOK);
     });
     CQRVNTwainCtrl ctrl;
-    ASSERT_NE(ctrl.OpenDSM(nullptr), 0);
+    ASSERT_NE(ctrl.OpenDSM(owner), 0);
     std::string name = "test:0";
     EXPECT_EQ(ctrl.SelectSource(name), c.result);
     EXPECT_EQ(ctrl.GetLastErr(), 0);
     EXPECT_EQ(name, c.expected_name);
     ctrl.CloseDSM();
+    EXPECT_EQ(list_owner, owner);
     EXPECT_EQ(title, "スキャナの選択");
     EXPECT_EQ(first_line.rfind("test:0", 0), 0u) << first_line;
   }
@@ -75,6 +82,7 @@ TEST_F(AcquireDialogsTest, SourceListChoosesCancelsOrCannotBeShown) {
   EXPECT_EQ(name, "test:0");
   ctrl.CloseDSM();
   plat::test::SetModalResponder(nullptr);
+  DestroyWindow(owner);
 }
 
 TEST_F(AcquireDialogsTest, ScanDialogSettingsReachTheDeviceAndCancelReports) {
