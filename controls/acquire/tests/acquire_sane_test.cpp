@@ -20,7 +20,6 @@
 #include "acquire_test_support.h"
 #include "plat/packed_dib.h"
 #include "plat/user.h"
-#include "save_rules.h"
 
 namespace mirrask::test {
 namespace {
@@ -125,34 +124,39 @@ FileFacts Inspect(const std::string& path) {
 }
 
 // One item of the program's save-format list.
+// One save format of the program and, for each depth of kDepths, the bits
+// per pixel of the file written from the device's 8-bit grey page, or
+// kRefused: the control's table of allowed pairs and its choice of depth for
+// "as the page", written out.
+constexpr int kRefused = -1;
 struct SaveItem {
   const char* name;
   int32_t media_format;
   int32_t compression;
   int32_t interlaced;  // 0: not set
+  const char* extension;
   const char* tool_format;
   const char* tool_compression;  // for 8-bit pages where it depends on depth
+  int bits[6];
 };
 
-const SaveItem kSaveItems[] = {
-    {"BMP", 101, 1, 0, "BMP", ""},
-    {"BMP-RLE", 101, 101, 0, "BMP", "RLE"},
-    {"TIFF", 102, 1, 0, "TIFF", ""},
-    {"TIFF-PackBits", 102, 202, 0, "TIFF", "PackBits"},
-    {"TIFF-Huffman", 102, 203, 0, "TIFF", "CCITT RLE"},
-    {"TIFF-MH", 102, 204, 0, "TIFF", "CCITT Group 3"},
-    {"TIFF-MR", 102, 205, 0, "TIFF", "CCITT Group 3"},
-    {"TIFF-MMR", 102, 206, 0, "TIFF", "CCITT Group 4"},
-    {"JPEG", 103, 1, 1, "JPEG", ""},
-    {"JPEG-progressive", 103, 1, 2, "JPEG", ""},
-    {"PCX", 104, 1, 0, "PCX", ""},
-    {"PNG", 106, 1, 1, "PNG", ""},
-    {"PNG-interlaced", 106, 1, 2, "PNG", ""},
-};
-
+// Depths 0 (as the page), 1, 4, 8, 9 (grey) and 12 (full colour).
 const int16_t kDepths[] = {0, 1, 4, 8, 9, 12};
-
-int BitsOfDepth(short depth) { return depth == 12 ? 24 : depth == 9 ? 8 : depth; }
+const SaveItem kSaveItems[] = {
+    {"BMP", 101, 1, 0, "bmp", "BMP", "", {8, 1, 4, 8, 8, 24}},
+    {"BMP-RLE", 101, 101, 0, "bmp", "BMP", "RLE", {8, kRefused, 4, 8, 8, kRefused}},
+    {"TIFF", 102, 1, 0, "tif", "TIFF", "", {8, 1, 4, 8, 8, 24}},
+    {"TIFF-PackBits", 102, 202, 0, "tif", "TIFF", "PackBits", {8, 1, 4, 8, 8, 24}},
+    {"TIFF-Huffman", 102, 203, 0, "tif", "TIFF", "CCITT RLE", {1, 1, kRefused, kRefused, kRefused, kRefused}},
+    {"TIFF-MH", 102, 204, 0, "tif", "TIFF", "CCITT Group 3", {1, 1, kRefused, kRefused, kRefused, kRefused}},
+    {"TIFF-MR", 102, 205, 0, "tif", "TIFF", "CCITT Group 3", {1, 1, kRefused, kRefused, kRefused, kRefused}},
+    {"TIFF-MMR", 102, 206, 0, "tif", "TIFF", "CCITT Group 4", {1, 1, kRefused, kRefused, kRefused, kRefused}},
+    {"JPEG", 103, 1, 1, "jpg", "JPEG", "", {24, kRefused, kRefused, kRefused, 8, 24}},
+    {"JPEG-progressive", 103, 1, 2, "jpg", "JPEG", "", {24, kRefused, kRefused, kRefused, 8, 24}},
+    {"PCX", 104, 1, 0, "pcx", "PCX", "", {8, 1, kRefused, 8, 8, 24}},
+    {"PNG", 106, 1, 1, "png", "PNG", "", {8, 1, 4, 8, 8, 24}},
+    {"PNG-interlaced", 106, 1, 2, "png", "PNG", "", {8, 1, 4, 8, 8, 24}},
+};
 
 // Records the size of every announced page, read from a copy the host
 // takes with GetDIB inside AcquireNotify (and frees again).
@@ -176,8 +180,8 @@ class SaneAcquireTest : public AcquireTest {
     AcquireTest::TearDown();
   }
 
-  // The program's scan action (Part of the program's main window): the 13
-  // properties in its order, for the test device.
+  // The program's scan action: the 13 properties in the order its main
+  // window sets them, for the test device.
   static void SetAsTheProgram(AcquireHost& host, const std::string& folder, bool feeder, int16_t paper_size,
                               const std::string& pattern, int32_t initial_number, const SaveItem& item,
                               int16_t quality, int32_t depth, int16_t dpi, int32_t rotation) {
@@ -245,7 +249,9 @@ TEST_F(SaneAcquireTest, FeederRunOfTheProgramWritesTenFilesWithEventsInOrder) {
 
 TEST_F(SaneAcquireTest, EverySaveFormatOfTheProgramAtEveryDepthIsWrittenOrRefused) {
   for (const SaveItem& item : kSaveItems) {
-    for (int16_t depth : kDepths) {
+    for (size_t d = 0; d < std::size(kDepths); ++d) {
+      const int16_t depth = kDepths[d];
+      const int bits = item.bits[d];
       SCOPED_TRACE(testing::Message() << item.name << " at depth " << depth);
       const std::string folder = WorkPath(std::string("t_") + item.name + "_" + std::to_string(depth));
       fs::create_directories(folder);
@@ -255,10 +261,8 @@ TEST_F(SaneAcquireTest, EverySaveFormatOfTheProgramAtEveryDepthIsWrittenOrRefuse
       UseArea(host, 40, 30);
       std::vector<SIZE> sizes;
       RecordPageSizes(host, sizes);
-      const bool valid = IsValidSaveFormat(static_cast<short>(item.media_format),
-                                           static_cast<short>(item.compression), depth);
       const bool result = host.AcquireImages();
-      if (!valid) {
+      if (bits == kRefused) {
         EXPECT_FALSE(result);
         EXPECT_EQ(host.GetErrorCode(), qrvErrInvalidSaveFormat);
         EXPECT_TRUE(plat::test::ListFolder(folder).empty());
@@ -267,20 +271,16 @@ TEST_F(SaneAcquireTest, EverySaveFormatOfTheProgramAtEveryDepthIsWrittenOrRefuse
       }
       EXPECT_TRUE(result);
       EXPECT_EQ(host.GetErrorCode(), 0);
-      const std::string ext = GetFormatExtension(static_cast<short>(item.media_format));
-      ASSERT_EQ(plat::test::ListFolder(folder), std::vector<std::string>{"page." + ext});
-      const FileFacts f = Inspect(folder + "/page." + ext);
+      const std::string name = std::string("page.") + item.extension;
+      ASSERT_EQ(plat::test::ListFolder(folder), std::vector<std::string>{name});
+      const FileFacts f = Inspect(folder + "/" + name);
       EXPECT_EQ(f.format, item.tool_format);
       ASSERT_EQ(sizes.size(), 1u);
       EXPECT_EQ(f.width, sizes[0].cx);
       EXPECT_EQ(f.height, sizes[0].cy);
-      // A page scanned at the device's default depth arrives as 8-bit grey.
-      const short target = depth != 0 ? depth
-                                      : ChooseSaveColorDepth(static_cast<short>(item.media_format),
-                                                             static_cast<short>(item.compression), qrvColor256);
-      EXPECT_EQ(f.bits_per_pixel, BitsOfDepth(target));
+      EXPECT_EQ(f.bits_per_pixel, bits);
       std::string compression = item.tool_compression;
-      if (compression == "RLE") compression = target == qrvColor16 ? "RLE2" : "RLE1";
+      if (compression == "RLE") compression = bits == 4 ? "RLE2" : "RLE1";
       EXPECT_EQ(f.compression, compression);
       if (item.media_format != qrvFileJPEG && item.media_format != qrvFilePNG) {
         EXPECT_EQ(f.x_dpi, 200);
@@ -293,7 +293,7 @@ TEST_F(SaneAcquireTest, EverySaveFormatOfTheProgramAtEveryDepthIsWrittenOrRefuse
         EXPECT_FALSE(f.interlaced);
       }
       // ImageMagick reads every file back as well.
-      EXPECT_EQ(std::system(("convert-im6.q16 '" + folder + "/page." + ext + "' null: 2>/dev/null").c_str()), 0);
+      EXPECT_EQ(std::system(("convert-im6.q16 '" + folder + "/" + name + "' null: 2>/dev/null").c_str()), 0);
     }
   }
 }

@@ -55,9 +55,13 @@ TEST(SaveRules, SaveDepthsOfEachFormat) {
     EXPECT_EQ(ChooseSaveColorDepth(c.format, c.compression, c.depth), c.expected)
         << c.format << "/" << c.compression << "/" << c.depth;
   }
-  EXPECT_EQ(DepthOfBitCount(16), 0);
-  EXPECT_EQ(DepthOfBitCount(32), 0);
-  EXPECT_EQ(DepthOfBitCount(24), 12);
+}
+
+// The depth code of a page by its bit count: 1, 4 and 8 keep their number,
+// 24 is 12 (full colour); any other count is no depth the control converts.
+TEST(SaveRules, DepthCodeOfAPageByItsBitCount) {
+  const std::pair<int, short> rule[] = {{1, 1}, {4, 4}, {8, 8}, {24, 12}, {2, 0}, {16, 0}, {32, 0}};
+  for (const auto& [bit_count, depth] : rule) EXPECT_EQ(DepthOfBitCount(bit_count), depth) << bit_count;
 }
 
 TEST(SaveRules, TargetSizesKeepTheAspectAndNeverReachZero) {
@@ -92,7 +96,10 @@ TEST(SaveRules, TargetSizesKeepTheAspectAndNeverReachZero) {
   }
 }
 
-TEST(SaveRules, OptionListsAndStatusMapping) {
+// The option list of each format, in its order: BMP and TIFF the library's
+// compression code then both resolutions, PCX the resolutions, JPEG the
+// quality, PNG the interlace flag.
+TEST(SaveRules, OptionListsFollowTheFormatsTable) {
   ImageSaveParams params;
   params.XResolution = 300;
   params.YResolution = 200;
@@ -101,10 +108,14 @@ TEST(SaveRules, OptionListsAndStatusMapping) {
     std::vector<std::pair<std::string, intptr_t>> expected;
   };
   const std::vector<Case> cases = {
+      {101, 1, 1, {{"compression", 0}, {"xResolution", 300}, {"yResolution", 200}}},
       {101, 101, 1, {{"compression", 31}, {"xResolution", 300}, {"yResolution", 200}}},
-      {102, 206, 1, {{"compression", 29}, {"xResolution", 300}, {"yResolution", 200}}},
-      {102, 203, 1, {{"compression", 26}, {"xResolution", 300}, {"yResolution", 200}}},
+      {102, 1, 1, {{"compression", 0}, {"xResolution", 300}, {"yResolution", 200}}},
       {102, 202, 1, {{"compression", 30}, {"xResolution", 300}, {"yResolution", 200}}},
+      {102, 203, 1, {{"compression", 26}, {"xResolution", 300}, {"yResolution", 200}}},
+      {102, 204, 1, {{"compression", 27}, {"xResolution", 300}, {"yResolution", 200}}},
+      {102, 205, 1, {{"compression", 28}, {"xResolution", 300}, {"yResolution", 200}}},
+      {102, 206, 1, {{"compression", 29}, {"xResolution", 300}, {"yResolution", 200}}},
       {103, 1, 2, {{"quarityFactor", 2}}},
       {104, 1, 2, {{"xResolution", 300}, {"yResolution", 200}}},
       {106, 1, 2, {{"interlaced", 1}}},
@@ -118,6 +129,11 @@ TEST(SaveRules, OptionListsAndStatusMapping) {
     for (const IpiAttributePair& pair : SaveOptions(params)) got.emplace_back(pair.name, pair.value);
     EXPECT_EQ(got, c.expected) << c.format << "/" << c.compression;
   }
+}
+
+// Library statuses as the control's error codes: out of memory, a file
+// that cannot be written, anything else a system error.
+TEST(SaveRules, LibraryStatusesMapToErrorCodes) {
   EXPECT_EQ(MapAcquireStatusToError(-1), qrvErrOutofMemory);
   EXPECT_EQ(MapAcquireStatusToError(25), qrvErrFileIOError);
   EXPECT_EQ(MapAcquireStatusToError(-100), qrvErrSystemError);

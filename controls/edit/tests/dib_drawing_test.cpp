@@ -201,7 +201,7 @@ TEST_F(DibDrawingTest, HostileHeadersAreNeitherMeasuredNorDrawn) {
   EXPECT_FALSE(DrawDib(canvas.dc, 0xFFFFFF00u, nullptr, plat::RECT{0, 0, 2, 2}));
 }
 
-TEST_F(DibDrawingTest, RealisingAPaletteChangesNothingOnOurSurfaces) {
+TEST_F(DibDrawingTest, RealisingAPaletteOnATrueColourWindowChangesNoEntryAndKeepsNoObject) {
   plat::WNDCLASSEX window_class{};
   window_class.lpfnWndProc = plat::DefWindowProc;
   window_class.lpszClassName = "OndavelPaletteTest";

@@ -178,7 +178,7 @@ TEST(FileTypeDetector, ProbesOnByteFixtures) {
   }
 }
 
-TEST(FileTypeDetector, EveryCutOfAGoodFileIsRefusedOrStillRecognised) {
+TEST(FileTypeDetector, EveryCutInsideATiffsDirectoriesIsRefused) {
   // Truncation inside a TIFF's directories: never a crash, never success
   // on a directory that is not all there.
   const Bytes tiff = Tiff(true, {{8, kPlainPage}, {80, kPlainPage}});
