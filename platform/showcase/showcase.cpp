@@ -102,6 +102,9 @@ void JournalInput(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       if ((wparam & 0xFFF0) != SC_CLOSE) return;
       std::fprintf(journal, "WM_SYSCOMMAND %s SC_CLOSE\n", NameOf(hwnd).c_str());
       break;
+    case WM_CLOSE:
+      std::fprintf(journal, "WM_CLOSE %s\n", NameOf(hwnd).c_str());
+      break;
     default:
       return;
   }

@@ -311,8 +311,15 @@ bool SendCloseRequest(uint32_t window) {
   event.type = Atom(connection, "WM_PROTOCOLS");
   event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-  const bool is_sent = xcb_flush(connection) > 0;
+  // The request is checked, so the server has handled it before the
+  // connection goes: a client that hangs up right after writing a request
+  // may have it dropped unread by the server, which is what lost one close
+  // request in five under load (the window's own connection never saw it).
+  const xcb_void_cookie_t cookie =
+      xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+  const bool is_sent = error == nullptr;
+  std::free(error);
   xcb_disconnect(connection);
   return is_sent;
 }
@@ -325,15 +332,10 @@ TEST_F(ShowcaseOnScreen, TheSystemsCloseRequestIsTheCloseCommand) {
   const bool is_found = std::fscanf(search, "%lu", &window) == 1;
   pclose(search);
   ASSERT_TRUE(is_found) << "no X window with the main window's title";
-  // Under a heavy load a request now and then goes unanswered (the cause is
-  // not found yet); a user would ask again, and so does the test, three
-  // times at most.
-  bool is_closed = false;
-  for (int attempt = 0; attempt < 3 && !is_closed; ++attempt) {
-    ASSERT_TRUE(SendCloseRequest(static_cast<uint32_t>(window)));
-    is_closed = WaitForJournalLine(dir_ + "/screen/journal.txt", "WM_SYSCOMMAND main SC_CLOSE", 30);
-  }
-  EXPECT_TRUE(is_closed);
+  // One request, answered as the close command and then WM_CLOSE.
+  ASSERT_TRUE(SendCloseRequest(static_cast<uint32_t>(window)));
+  EXPECT_TRUE(WaitForJournalLine(dir_ + "/screen/journal.txt", "WM_SYSCOMMAND main SC_CLOSE", 300));
+  EXPECT_TRUE(WaitForJournalLine(dir_ + "/screen/journal.txt", "WM_CLOSE main", 300));
   bool has_ended = false;
   for (int round = 0; round < 100 && !has_ended; ++round) {
     has_ended = !shown_->IsRunning();
