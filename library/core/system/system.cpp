@@ -83,16 +83,25 @@ IpiSystem* IpiOpenSystem(const char* log_file_name) {
   for (int i = 0; i < kSystemAttributeCount; ++i) sys->attributes[i] = kSystemAttributes[i].default_value;
   sys->attributes[static_cast<int>(IpiSystemAttribute::kOperationalState)] = kStateOpen;
   sys->objects = IpiCreateObjectStore();
-  if (sys->objects == nullptr) {
+  // A context that cannot be finished for want of memory is taken apart
+  // again: nothing of it stays behind.
+  bool is_ready = sys->objects != nullptr;
+  if (is_ready) {
+    try {
+      if (log_file_name != nullptr && log_file_name[0] != '\0') {
+        sys->log_file_name = log_file_name;
+        sys->attributes[static_cast<int>(IpiSystemAttribute::kErrorReportingState)] = 1;
+      }
+      IpiRegisterOpenSystem(sys);
+    } catch (const std::bad_alloc&) {
+      is_ready = false;
+    }
+  }
+  if (!is_ready) {
     IpiDestroyObjectStore(sys);
     delete sys;
     return nullptr;
   }
-  if (log_file_name != nullptr && log_file_name[0] != '\0') {
-    sys->log_file_name = log_file_name;
-    sys->attributes[static_cast<int>(IpiSystemAttribute::kErrorReportingState)] = 1;
-  }
-  IpiRegisterOpenSystem(sys);
   return sys;
 }
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "plat/acquire/acquire_constants.h"
 
@@ -29,10 +30,10 @@ bool IsFolder(const std::string& path) {
 // The entries of a folder by their lower-case names.
 std::map<std::string, std::string> Entries(const std::string& folder) {
   std::map<std::string, std::string> entries;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return entries;
-  while (const dirent* entry = ::readdir(dir)) entries.emplace(Lower(entry->d_name), entry->d_name);
-  ::closedir(dir);
+  // Closed on every path, memory running out while the names are kept included.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+  if (!dir) return entries;
+  while (const dirent* entry = ::readdir(dir.get())) entries.emplace(Lower(entry->d_name), entry->d_name);
   return entries;
 }
 
