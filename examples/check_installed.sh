@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Proves that an installed tree serves a user on its own: copies it to a new
 # folder, checks what its libraries export and where they look for each
-# other, builds both examples against the copy through pkg-config and through
-# find_package(Pelrith), runs them without LD_LIBRARY_PATH and checks their
-# output with libtiff's tools, libjpeg's and netpbm's.
+# other, builds both library examples against the copy through pkg-config and
+# through find_package(Pelrith), runs them without LD_LIBRARY_PATH and checks
+# their output with libtiff's tools, libjpeg's and netpbm's; then registers
+# the auto-acquire control with the copy's plat-regsvr and has the host
+# example scan three pages from SANE's test device, checked with pngcheck.
 #
 #   examples/check_installed.sh <installed prefix> <corpus folder> <work folder>
 set -euo pipefail
@@ -124,4 +126,30 @@ for build in "$pc_dir" "$work/cmake"; do
   [[ $(wc -l <"$out/pages-expected.txt") -eq 4 ]] || fail "tiffinfo does not list four pages"
   diff "$out/pages-expected.txt" "$out/pages.txt" || fail "list_pages differs from tiffinfo"
 done
-echo "check_installed: both examples built through pkg-config and find_package(Pelrith) and checked"
+
+# --- a host of the auto-acquire control --------------------------------------
+# The module registered into a registry of the check's own; SANE reads a
+# configuration that names its test backend alone, so only the test device
+# is there (its default page: grey, 50 dpi).
+registry="$work/registry"
+sane="$work/sane"
+scans="$work/scans"
+mkdir -p "$registry" "$sane" "$scans"
+echo test >"$sane/dll.conf"
+[[ -x "$dist/bin/plat-regsvr" && -f "$lib/libMirrask.so" && -f "$lib/libOndavel.so" ]] ||
+  fail "plat-regsvr or a control module is not installed"
+for header in Mirrask.h Ondavel.h plat/oleaut/com.h plat/oleaut/connection.h; do
+  [[ -f "$dist/include/$header" ]] || fail "$header is not installed"
+done
+PLAT_REGISTRY_DIR="$registry" "$dist/bin/plat-regsvr" -s "$lib/libMirrask.so" "$lib/libOndavel.so" ||
+  fail "plat-regsvr could not register the control modules"
+PLAT_REGISTRY_DIR="$registry" SANE_CONFIG_DIR="$sane" PLAT_BACKEND=headless \
+  "$work/cmake/scan_pages" "$scans" >"$work/scan.txt" || { cat "$work/scan.txt"; fail "scan_pages failed"; }
+expected=$(printf 'page %d: %s/page%02d.png\n' 1 "$scans" 1 2 "$scans" 2 3 "$scans" 3)
+[[ "$(cat "$work/scan.txt")" == "$expected" ]] || fail "scan_pages said: $(cat "$work/scan.txt")"
+for page in 1 2 3; do
+  pngcheck -q "$scans/page0$page.png" >/dev/null || fail "page0$page.png is not a good PNG file"
+done
+cat "$work/scan.txt"
+echo "check_installed: both examples built through pkg-config and find_package(Pelrith) and checked;" \
+  "the control host scanned three pages"
