@@ -3,6 +3,35 @@
 
 #include "plat/testing.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLAT_TESTING_ASAN 1
+#endif
+#endif
+
+#ifdef PLAT_TESTING_ASAN
+#include <dlfcn.h>
+
+// LeakSanitizer in a program that scans: SANE's test backend keeps blocks
+// (its reader thread's buffers) that it never frees. The backend is kept
+// mapped for the whole process, so that the frames of its blocks keep the
+// library's name after SANE lets go of it, and the stacks are unwound
+// without frame pointers, which SANE is built without.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsane-test.so.1\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
+namespace {
+struct KeepTestBackendMapped {
+  KeepTestBackendMapped() {
+    // A test that needs the backend's own state fresh for every session
+    // (options back to their defaults) asks for it to be unloaded as usual.
+    if (std::getenv("PLAT_TEST_SANE_BACKEND_RELOADS") != nullptr) return;
+    (void)dlopen(PLAT_SANE_TEST_BACKEND, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  }
+} g_keep_test_backend_mapped;
+}  // namespace
+#endif
+
 namespace plat::test {
 
 std::string SaneTestConfigDir() { return PLAT_SANE_TEST_CONFIG_DIR; }
