@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "plat/ctl/resource_entries.h"
 #include "plat/dialog.h"
 #include "plat/packed_dib.h"
 #include "prop_page_resources.h"
@@ -115,7 +116,7 @@ const ResourceEntry* ModuleResources(size_t* count) {
     std::vector<ResourceEntry> all{
         {RT_BITMAP, kFaceStripResource, nullptr, strip.data(), strip.size()},
         {RT_ICON, kIconResource, nullptr, &icon, sizeof icon},
-        {RT_DIALOG, kAboutBoxResource, nullptr, &AboutTemplate(), sizeof(DialogTemplate)},
+        DialogResource(kAboutBoxResource, AboutTemplate()),
     };
     const std::span<const ResourceEntry> pages = PropertyPageResources();
     all.insert(all.end(), pages.begin(), pages.end());

@@ -1,10 +1,10 @@
 // The property pages' dialogs and strings.
 #include "prop_page_resources.h"
 
-#include <cstring>
 #include <vector>
 
 #include "plat/ctl/dialog_items.h"
+#include "plat/ctl/resource_entries.h"
 #include "prop_page_ids.h"
 
 namespace mirrask {
@@ -103,14 +103,9 @@ constexpr const char* kPcdDataSizeItems[] = {
 };
 constexpr const char* kColorDepthItems[] = {"ﾃﾞﾌｫﾙﾄ", "2色", "16色", "256色", "256階調ｸﾞﾚｰｽｹｰﾙ", "1677万色"};
 
-struct StringRow {
-  int id;
-  const char* text;
-};
-
 // The string table. "GIF形式" (304) and "LZW圧縮" (322) are kept for the
 // table's numbering; the save format page does not offer them.
-constexpr StringRow kStrings[] = {
+constexpr StringResourceRow kStrings[] = {
     {kStringPageTypeName, kPageTypeName},
     {kGeneralPageDialog, "全般"},
     {kScannerPageDialog, "TWAIN機器"},
@@ -135,16 +130,13 @@ constexpr StringRow kStrings[] = {
 };
 
 std::vector<ResourceEntry> MakeEntries() {
-  std::vector<ResourceEntry> entries;
-  const std::pair<int, const DialogTemplate*> dialogs[] = {
+  const DialogResourceRow dialogs[] = {
       {kGeneralPageDialog, &GeneralDialog()},
       {kScannerPageDialog, &ScannerDialog()},
       {kPhotoCdPageDialog, &PhotoCdDialog()},
       {kSaveFormatPageDialog, &SaveFormatDialog()},
   };
-  for (const auto& [id, dialog] : dialogs) entries.push_back({RT_DIALOG, id, nullptr, dialog, sizeof(DialogTemplate)});
-  for (const StringRow& row : kStrings) entries.push_back({RT_STRING, row.id, nullptr, row.text, std::strlen(row.text)});
-  return entries;
+  return DialogAndStringResources(dialogs, kStrings);
 }
 
 }  // namespace

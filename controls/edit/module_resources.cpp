@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "plat/ctl/resource_entries.h"
 #include "plat/dialog.h"
 #include "plat/modules.h"
 #include "plat/resources.h"
@@ -211,14 +211,13 @@ struct Tables {
     entries.push_back({plat::RT_MENU, kPageMenuId, nullptr, MenuTemplate().data(), MenuTemplate().size()});
     entries.push_back({plat::RT_TOOLBAR, kPageToolbarId, nullptr, kToolbar, sizeof(kToolbar)});
     entries.push_back({plat::RT_BITMAP, kPageToolbarId, nullptr, strip.data(), strip.size()});
-    entries.push_back({plat::RT_STRING, static_cast<int>(kCommandExit), nullptr, kExitText, sizeof(kExitText) - 1});
-    entries.push_back({plat::RT_STRING, static_cast<int>(kCommandTake), nullptr, kTakeText, sizeof(kTakeText) - 1});
-    entries.push_back(
-        {plat::RT_STRING, static_cast<int>(kStringImageList), nullptr, kImageListText, sizeof(kImageListText) - 1});
+    entries.push_back(plat::StringResource(static_cast<int>(kCommandExit), kExitText));
+    entries.push_back(plat::StringResource(static_cast<int>(kCommandTake), kTakeText));
+    entries.push_back(plat::StringResource(static_cast<int>(kStringImageList), kImageListText));
     for (const ConstantName& name : kConstantNames) {
-      entries.push_back({plat::RT_STRING, static_cast<int>(name.id), nullptr, name.text, std::strlen(name.text)});
+      entries.push_back(plat::StringResource(static_cast<int>(name.id), name.text));
     }
-    entries.push_back({plat::RT_DIALOG, kAboutBoxId, nullptr, &AboutTemplate(), sizeof(plat::DialogTemplate)});
+    entries.push_back(plat::DialogResource(kAboutBoxId, AboutTemplate()));
     const std::span<const ResourceEntry> pages = PropertyPageResources();
     entries.insert(entries.end(), pages.begin(), pages.end());
   }

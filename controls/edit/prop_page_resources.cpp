@@ -2,10 +2,11 @@
 // two tables share one string.
 #include "prop_page_resources.h"
 
-#include <cstring>
-#include <set>
+#include <iterator>
+#include <vector>
 
 #include "plat/ctl/dialog_items.h"
+#include "plat/ctl/resource_entries.h"
 #include "prop_page_ids.h"
 
 namespace ondavel {
@@ -56,11 +57,7 @@ constexpr ValueString kPcdDataSize[] = {
 
 // Strings that are neither a caption nor in a table; the file formats and
 // compressions no list offers keep their place in the string table.
-struct StringRow {
-  int id;
-  const char* text;
-};
-constexpr StringRow kOtherStrings[] = {
+constexpr StringResourceRow kOtherStrings[] = {
     {kStringPageTypeName, kPageTypeName},
     {kStringGeneralCaption, "全般"},
     {kStringSizeCaption, kSizeCaption},
@@ -159,24 +156,18 @@ const DialogTemplate& PcdDialog() {
 }
 
 std::vector<ResourceEntry> MakeEntries() {
-  std::vector<ResourceEntry> entries;
-  const std::pair<int, const DialogTemplate*> dialogs[] = {
+  const DialogResourceRow dialogs[] = {
       {kGeneralPageDialog, &GeneralDialog()}, {kTwainPageDialog, &TwainDialog()}, {kSizePageDialog, &SizeDialog()},
       {kColorPageDialog, &ColorDialog()},     {kPcdPageDialog, &PcdDialog()},
   };
-  for (const auto& [id, dialog] : dialogs) entries.push_back({RT_DIALOG, id, nullptr, dialog, sizeof(DialogTemplate)});
-  std::set<int> added;
-  auto add_string = [&](int id, const char* text) {
-    if (added.insert(id).second) entries.push_back({RT_STRING, id, nullptr, text, std::strlen(text)});
-  };
-  for (const StringRow& row : kOtherStrings) add_string(row.id, row.text);
+  std::vector<StringResourceRow> strings(std::begin(kOtherStrings), std::end(kOtherStrings));
   for (std::span<const ValueString> table :
        {InputSourceTable(), FileFormatTable(), CompressionTable(), ColorReductionTable(), HorzPosTable(),
         VertPosTable(), MorphologyTable(), InterpolationTable(), PaperSizeTable(), UnitTable(),
         TwainColorDepthTable(), PcdColorDepthTable(), PcdDataSizeTable()}) {
-    for (const ValueString& row : table) add_string(row.string_id, row.text);
+    for (const ValueString& row : table) strings.push_back({row.string_id, row.text});
   }
-  return entries;
+  return DialogAndStringResources(dialogs, strings);
 }
 
 }  // namespace

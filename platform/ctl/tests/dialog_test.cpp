@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "plat/ctl/dialog.h"
+#include "plat/ctl/resource_entries.h"
 #include "plat/ctl/slider_spin_tab.h"
 #include "plat/modules.h"
 #include "plat/resources.h"
@@ -170,6 +172,34 @@ TEST_F(DialogTest, TemplatesComeFromTheModulesResources) {
   CDialog missing(77);
   missing.m_hResource = program;
   EXPECT_EQ(missing.DoModal(), -1);
+  UnregisterModuleResources(program);
+}
+
+TEST_F(DialogTest, DialogsAndStringsFromRowsEnterEachIdOnce) {
+  HMODULE program = GetModuleHandleFromAddress(reinterpret_cast<const void*>(&Form));
+  ASSERT_NE(program, nullptr);
+  static const DialogTemplate page{.cx = 120, .cy = 60, .title = "Page",
+                                   .items = {{kButtonClass, "OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 35, 40, 50, 14}}};
+  const DialogResourceRow dialogs[] = {{100, &page}};
+  // A dialog and its caption share an id; one text named by two tables comes twice.
+  const StringResourceRow strings[] = {{100, "Caption"}, {7, "Centre"}, {7, "Middle"}};
+  const std::vector<ResourceEntry> entries = DialogAndStringResources(dialogs, strings);
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_TRUE(RegisterModuleResources(program, entries.data(), entries.size()));
+  char text[32] = {};
+  EXPECT_EQ(LoadString(program, 100, text, sizeof text), 7);
+  EXPECT_STREQ(text, "Caption");
+  EXPECT_EQ(LoadString(program, 7, text, sizeof text), 6);
+  EXPECT_STREQ(text, "Centre");
+  std::string title;
+  SetModalResponder([&](ModalContext& context) {
+    title = context.Title();
+    context.PressDefault();
+  });
+  CDialog dialog(100u);
+  dialog.m_hResource = program;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(title, "Page");
   UnregisterModuleResources(program);
 }
 
