@@ -40,6 +40,37 @@ function(pelrith_add_test name)
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+  # A screen test runs on the display backend and keeps its pictures in the
+  # build tree's artifacts/screen (PELRITH_SCREEN_DIR).
+  if("screen" IN_LIST ARG_LABELS)
+    target_compile_definitions(${name} PRIVATE PELRITH_SCREEN_DIR="${CMAKE_BINARY_DIR}/artifacts/screen")
+    if(TARGET plat_qt)
+      add_dependencies(${name} plat_qt)
+    endif()
+  endif()
+endfunction()
+
+# pelrith_add_control_test_host(<name> MODULE <target> PREFIX <prefix> SOURCES <files...>
+#                               [LIBS <targets...>])
+# The static library a control module's tests share: their host on the
+# platform's control host and harness, with the tests' folder and the
+# control's public headers (../include) to include, the module's path as
+# <prefix>_MODULE_PATH and the tests' build folder as <prefix>_TEST_BINARY_DIR.
+function(pelrith_add_control_test_host name)
+  if(NOT PELRITH_TESTS OR PELRITH_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "MODULE;PREFIX" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC plat_ctl_testing plat_ctl plat plat_testing GTest::gtest ${ARG_LIBS})
+  target_include_directories(${name} PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/../include
+    ${PROJECT_SOURCE_DIR}/platform/ctl/tests)
+  target_compile_definitions(${name} PUBLIC
+    ${ARG_PREFIX}_MODULE_PATH="$<TARGET_FILE:${ARG_MODULE}>"
+    ${ARG_PREFIX}_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  add_dependencies(${name} ${ARG_MODULE})
 endfunction()
 
 # pelrith_add_fuzzer(<name> SOURCE <file> [SEEDS <folders or files...>] [LIBS <targets...>]

@@ -34,7 +34,7 @@ TEST_F(FaceScreenTest, FaceHostedInAWindowShowsOnTheScreen) {
   AcquireHost host;
   ASSERT_TRUE(host.Create());
   ASSERT_TRUE(host.object()->CreateControlWindow(window, RECT{20, 20, 48, 48}));
-  const std::string folder = MIRRASK_SCREEN_DIR;
+  const std::string folder = PELRITH_SCREEN_DIR;
   std::system(("mkdir -p '" + folder + "'").c_str());
   const std::string file = folder + "/mirrask_face.png";
   const uint32_t face = plat::test::ImagePixel(GetSysColor(COLOR_BTNFACE));

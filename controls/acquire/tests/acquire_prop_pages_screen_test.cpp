@@ -30,7 +30,7 @@ TEST_F(PropPagesScreenTest, EveryPageOfTheFrameShowsOnTheScreen) {
   host.PutLong(kDispImageWidth, 1654);
   host.PutLong(kDispImageHeight, 2339);
   const std::vector<plat::test::FramePageShot> shots =
-      plat::test::PhotographControlPropertyFrame(host.dispatch(), MIRRASK_SCREEN_DIR, "mirrask_page_");
+      plat::test::PhotographControlPropertyFrame(host.dispatch(), PELRITH_SCREEN_DIR, "mirrask_page_");
   ASSERT_EQ(shots.size(), 5u);  // four pages of its own and the stock colour page
   plat::test::ExpectPagesDrawn(shots);
 }

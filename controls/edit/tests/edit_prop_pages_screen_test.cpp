@@ -25,7 +25,7 @@ TEST_F(PropPagesScreenTest, EveryPageOfTheFrameShowsOnTheScreen) {
   host.Put(kDispInputSrcWidth, Variant(210.0f));
   host.Put(kDispInputSrcHeight, Variant(297.0f));
   const std::vector<plat::test::FramePageShot> shots =
-      plat::test::PhotographControlPropertyFrame(host.dispatch(), ONDAVEL_SCREEN_DIR, "ondavel_page_");
+      plat::test::PhotographControlPropertyFrame(host.dispatch(), PELRITH_SCREEN_DIR, "ondavel_page_");
   ASSERT_EQ(shots.size(), 5u);
   plat::test::ExpectPagesDrawn(shots);
 }

@@ -24,7 +24,7 @@ using plat::test::Image;
 using plat::test::PhotographWhenShown;
 
 std::string ScreenFile(const std::string& name) {
-  const std::string folder = ONDAVEL_SCREEN_DIR;
+  const std::string folder = PELRITH_SCREEN_DIR;
   std::system(("mkdir -p '" + folder + "'").c_str());
   return folder + "/" + name;
 }

@@ -63,7 +63,7 @@ void RunFor(HWND window, int ms) {
 }
 
 std::string ScreenFile(const std::string& name) {
-  const std::string folder = ONDAVEL_SCREEN_DIR;
+  const std::string folder = PELRITH_SCREEN_DIR;
   testing_support::RunCommand("mkdir -p '" + folder + "'");
   return folder + "/" + name;
 }
