@@ -51,7 +51,7 @@ TEST_F(CustomEditTest, MouseXGivesTheCharacterWhoseMiddleItReaches) {
   const plat::RECT text = edit->TextRect();
   struct Case {
     plat::TAlignment alignment;
-    int origin;  // where the text starts (the Part's origin, less 1)
+    int origin;  // one pixel left of where the text starts
   };
   const int width = Width("abc");
   const Case cases[] = {
