@@ -3,11 +3,9 @@
 # loads in lib/, each finding the others beside it; and SANE's test device
 # configuration in share/quorvel_k/sane/ for a machine without a scanner
 # (pages of the device's colour pattern). The library and libplat.so come
-# from the library's own install rules.
-set(_quorvel_libraries plat_ctl plat_forms Hobrint Seftrel Mirrask Ondavel zlk components)
-if(TARGET plat_qt)  # not in the sanitizer's tree
-  list(APPEND _quorvel_libraries plat_qt)
-endif()
+# from the library's own install rules; the control modules, their framework,
+# the scanner sources and the display backend from the controls' rules.
+set(_quorvel_libraries plat_forms zlk components)
 set_target_properties(${_quorvel_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS ${_quorvel_libraries} LIBRARY DESTINATION lib)
 install(TARGETS quorvel_k RUNTIME DESTINATION bin)

@@ -85,7 +85,10 @@ int RunWhileServing(const std::string& command) {
   for (int round = 0; round < 500; ++round) {
     ServeFor(20);
     const std::string status = plat::test::ReadFileBytes(status_file);
-    if (!status.empty()) return std::atoi(status.c_str());
+    if (!status.empty()) {
+      std::remove(status_file.c_str());
+      return std::atoi(status.c_str());
+    }
   }
   return -1;
 }
