@@ -68,6 +68,7 @@ bool TZLKWndProcComponent::FormHook(plat::TMessage& msg) {
 }
 
 void TZLKWndProcComponent::Restore() {
+  if (Hooked()) RestoreState();
   if (form_token_ != 0 && !hooked_window_alive_.expired()) hooked_window_->RemoveWindowProcHook(form_token_);
   if (app_token_ != 0 && plat::Application != nullptr) plat::Application->UnhookMainWindow(app_token_);
   hooked_window_ = nullptr;

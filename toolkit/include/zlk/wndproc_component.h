@@ -34,9 +34,11 @@ class TZLKWndProcComponent : public TZLKCustomComponent {
   bool Hooked() const { return form_token_ != 0; }
 
   // Hooks the owner's window when enabled, not hooked yet, the owner has a
-  // window and (at design time) DesignEnabled is set.
-  void Init();
-  // Takes the hooks off; the owner's window keeps working.
+  // window and (at design time) DesignEnabled is set. A subclass that sets
+  // up its own state once hooked overrides it and calls it first.
+  virtual void Init();
+  // Takes the hooks off (RestoreState first when there were any); the
+  // owner's window keeps working.
   void Restore();
   void SilentRemove() { Restore(); }
 
@@ -45,6 +47,10 @@ class TZLKWndProcComponent : public TZLKCustomComponent {
   virtual bool HookProc(plat::TMessage& msg) { return false; }
   // A message of the application's window (HandleApp).
   virtual bool AppHookProc(plat::TMessage& msg) { return false; }
+  // The hook is about to come off: a subclass puts back what Init changed.
+  // The base destructor cannot reach an override, so a subclass with one
+  // calls Restore in its own destructor.
+  virtual void RestoreState() {}
   void Loaded() override;
 
  private:
