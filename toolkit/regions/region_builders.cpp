@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "common/rounding.h"
+#include "regions/shield_parts.h"
 
 namespace zlk {
 namespace {
@@ -14,9 +15,12 @@ using plat::HRGN;
 using plat::POINT;
 using plat::RECT;
 
+// A plain nose's base starts this far from the corner.
+constexpr int kNoseBase = 5;
+
 template <size_t N>
-HRGN Polygon(const POINT (&points)[N]) {
-  return plat::CreatePolygonRgn(points, static_cast<int>(N), plat::ALTERNATE);
+HRGN Polygon(const std::array<POINT, N>& points) {
+  return plat::CreatePolygonRgn(points.data(), static_cast<int>(N), plat::ALTERNATE);
 }
 
 // dest := dest op other; `other` is deleted.
@@ -25,14 +29,13 @@ void Combine(HRGN dest, HRGN other, int mode) {
   plat::DeleteObject(other);
 }
 
-// The shield's two bites out of its top edge, and nothing above y = 0;
-// then the whole moved to the rectangle's top-left.
-HRGN FinishShield(HRGN shield, const RECT& rect) {
-  const int w = rect.right - rect.left;
-  const int h = rect.bottom - rect.top;
-  Combine(shield, plat::CreateEllipticRgn(-w / 2, -h / 5, w / 2, h / 5), plat::RGN_DIFF);
-  Combine(shield, plat::CreateEllipticRgn(w / 2, -h / 5, w + w / 2, h / 5), plat::RGN_DIFF);
-  Combine(shield, plat::CreateRectRgn(0, 0, w, h), plat::RGN_AND);
+// The shield's parts combined at the origin, then moved to the rectangle.
+HRGN Shield(const regions::ShieldParts& parts, const RECT& rect) {
+  HRGN shield = plat::CreateEllipticRgnIndirect(&parts.body[0]);
+  for (size_t i = 1; i < parts.body.size(); ++i)
+    Combine(shield, plat::CreateEllipticRgnIndirect(&parts.body[i]), plat::RGN_AND);
+  for (const RECT& bite : parts.bites) Combine(shield, plat::CreateEllipticRgnIndirect(&bite), plat::RGN_DIFF);
+  Combine(shield, plat::CreateRectRgnIndirect(&parts.box), plat::RGN_AND);
   plat::OffsetRgn(shield, rect.left, rect.top);
   return shield;
 }
@@ -51,17 +54,15 @@ POINT Corner(const RECT& body, TZLKExtPos pos) {
   return POINT{OnLeft(pos) ? body.left : body.right, OnTop(pos) ? body.top : body.bottom};
 }
 
-HRGN NoseTriangle(const RECT& body, int size, int base, TZLKExtPos pos) {
+// The nose on the shrunk `body`, its base `base` from the corner.
+std::array<POINT, 3> NoseTriangle(const RECT& body, int size, int base, TZLKExtPos pos) {
   const POINT c = Corner(body, pos);
   const int out_x = OnLeft(pos) ? -1 : 1;  // away from the body, sideways
   const int out_y = OnTop(pos) ? -1 : 1;   // away from the body, up or down
   const int reach = RoundHalfEven(std::sqrt(2.0 * size * size));
-  if (OnSide(pos)) {
-    const POINT tri[3] = {{c.x + out_x * size, c.y}, {c.x, c.y - out_y * base}, {c.x, c.y - out_y * (base + reach)}};
-    return Polygon(tri);
-  }
-  const POINT tri[3] = {{c.x, c.y + out_y * size}, {c.x - out_x * base, c.y}, {c.x - out_x * (base + reach), c.y}};
-  return Polygon(tri);
+  if (OnSide(pos))
+    return {POINT{c.x + out_x * size, c.y}, POINT{c.x, c.y - out_y * base}, POINT{c.x, c.y - out_y * (base + reach)}};
+  return {POINT{c.x, c.y + out_y * size}, POINT{c.x - out_x * base, c.y}, POINT{c.x - out_x * (base + reach), c.y}};
 }
 
 enum class Body { kRect, kRound, kEllipse };
@@ -76,27 +77,9 @@ HRGN MakeBody(const RECT& r, Body body, int round_x, int round_y) {
 }
 
 HRGN ThinkBubble(const RECT& rect, int size, int count, TZLKExtPos pos, Body body, int round_x, int round_y) {
-  const RECT shrunk = ZLKShrinkForNose(rect, size, pos);
-  HRGN region = MakeBody(shrunk, body, round_x, round_y);
-  if (count < 1) return region;
-  const POINT c = Corner(shrunk, pos);
-  const double e = (size * 2 * std::numbers::pi / 4 / count) / count;
-  const int out_x = OnLeft(pos) ? -1 : 1;
-  const int out_y = OnTop(pos) ? -1 : 1;
-  for (int k = 0; k <= count + 2; ++k) {
-    const int diameter = RoundHalfEven(k * e);
-    if (diameter <= 0) continue;
-    const double angle = 90.0 / (count + 1) * k * std::numbers::pi / 180;
-    // Around the shrunk corner, outside the body: the smallest circle beside
-    // the nose's edge, the largest beyond the other one.
-    const double first = size * std::cos(angle);
-    const double second = size * std::sin(angle);
-    const int cx = c.x + RoundHalfEven(out_x * (OnSide(pos) ? first : second));
-    const int cy = c.y + RoundHalfEven(out_y * (OnSide(pos) ? second : first));
-    const int left = cx - diameter / 2;
-    const int top = cy - diameter / 2;
-    Combine(region, plat::CreateEllipticRgn(left, top, left + diameter, top + diameter), plat::RGN_OR);
-  }
+  HRGN region = MakeBody(ZLKShrinkForNose(rect, size, pos), body, round_x, round_y);
+  for (const RECT& c : ZLKThinkBubbleTrail(rect, size, count, pos))
+    Combine(region, plat::CreateEllipticRgn(c.left, c.top, c.right, c.bottom), plat::RGN_OR);
   return region;
 }
 
@@ -115,70 +98,91 @@ RECT ZLKShrinkForNose(const RECT& rect, int size, TZLKExtPos pos) {
   return r;
 }
 
-HRGN ZLKCreateDiamondRgn(const RECT& rect) {
-  const int w = rect.right - rect.left;
-  const int h = rect.bottom - rect.top;
-  const POINT points[4] = {{rect.left + w / 2, rect.top},
-                           {rect.left, rect.top + h / 2},
-                           {rect.left + w / 2, rect.bottom},
-                           {rect.right, rect.top + h / 2}};
-  return Polygon(points);
+std::array<POINT, 3> ZLKNoseRectTriangle(const RECT& rect, int size, TZLKExtPos pos) {
+  return NoseTriangle(ZLKShrinkForNose(rect, size, pos), size, kNoseBase, pos);
 }
 
-HRGN ZLKCreateStarRgn(const RECT& rect) {
+std::array<POINT, 3> ZLKRoundNoseRectTriangle(const RECT& rect, int size, int round_x, TZLKExtPos pos, int round_y) {
+  return NoseTriangle(ZLKShrinkForNose(rect, size, pos), size, OnSide(pos) ? round_y : round_x, pos);
+}
+
+std::vector<RECT> ZLKThinkBubbleTrail(const RECT& rect, int size, int count, TZLKExtPos pos) {
+  std::vector<RECT> circles;
+  if (count < 1) return circles;
+  const POINT c = Corner(ZLKShrinkForNose(rect, size, pos), pos);
+  const double e = (size * 2 * std::numbers::pi / 4 / count) / count;
+  const int out_x = OnLeft(pos) ? -1 : 1;
+  const int out_y = OnTop(pos) ? -1 : 1;
+  for (int k = 0; k <= count + 2; ++k) {
+    const int diameter = RoundHalfEven(k * e);
+    if (diameter <= 0) continue;
+    const double angle = 90.0 / (count + 1) * k * std::numbers::pi / 180;
+    // Around the shrunk corner, outside the body: the smallest circle beside
+    // the nose's edge, the largest beyond the other one.
+    const double first = size * std::cos(angle);
+    const double second = size * std::sin(angle);
+    const int cx = c.x + RoundHalfEven(out_x * (OnSide(pos) ? first : second));
+    const int cy = c.y + RoundHalfEven(out_y * (OnSide(pos) ? second : first));
+    const int left = cx - diameter / 2;
+    const int top = cy - diameter / 2;
+    circles.push_back(RECT{left, top, left + diameter, top + diameter});
+  }
+  return circles;
+}
+
+std::array<POINT, 4> ZLKDiamondPoints(const RECT& rect) {
+  const int w = rect.right - rect.left;
+  const int h = rect.bottom - rect.top;
+  return {POINT{rect.left + w / 2, rect.top}, POINT{rect.left, rect.top + h / 2}, POINT{rect.left + w / 2, rect.bottom},
+          POINT{rect.right, rect.top + h / 2}};
+}
+
+std::array<POINT, 10> ZLKStarPoints(const RECT& rect) {
   const int w = rect.right - rect.left;
   const int h = rect.bottom - rect.top;
   const auto x = [&](int hundredths) { return rect.left + RoundPercentOf(w, hundredths); };
   const auto y = [&](int hundredths) { return rect.top + RoundPercentOf(h, hundredths); };
   const int mid = rect.left + w / 2;
-  const POINT points[10] = {{mid, y(0)},  {x(65), y(38)},  {x(100), y(38)}, {x(70), y(60)}, {x(85), y(100)},
-                            {mid, y(75)}, {x(15), y(100)}, {x(30), y(60)},  {x(0), y(38)},  {x(35), y(38)}};
-  return Polygon(points);
+  return {POINT{mid, y(0)},  POINT{x(65), y(38)},  POINT{x(100), y(38)}, POINT{x(70), y(60)}, POINT{x(85), y(100)},
+          POINT{mid, y(75)}, POINT{x(15), y(100)}, POINT{x(30), y(60)},  POINT{x(0), y(38)},  POINT{x(35), y(38)}};
 }
 
-HRGN ZLKCreateOctagonRgn(const RECT& rect) {
+std::array<POINT, 8> ZLKOctagonPoints(const RECT& rect) {
   const int l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
   const int w3 = (r - l) / 3;
   const int h3 = (b - t) / 3;
-  const POINT points[8] = {{l + w3 * 2, t}, {l + w3, t},     {l, t + h3},     {l, t + h3 * 2},
-                           {l + w3, b},     {l + w3 * 2, b}, {r, t + h3 * 2}, {r, t + h3}};
-  return Polygon(points);
+  return {POINT{l + w3 * 2, t}, POINT{l + w3, t},     POINT{l, t + h3},     POINT{l, t + h3 * 2},
+          POINT{l + w3, b},     POINT{l + w3 * 2, b}, POINT{r, t + h3 * 2}, POINT{r, t + h3}};
 }
 
-HRGN ZLKCreateCombRgn(const RECT& rect) {
+std::array<POINT, 6> ZLKCombPoints(const RECT& rect) {
   const int l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
   const int w2 = (r - l) / 2;
   const int h4 = (b - t) / 4;
-  const POINT points[6] = {{l + w2, t}, {l, t + h4}, {l, t + h4 * 3}, {l + w2, b}, {r, t + h4 * 3}, {r, t + h4}};
-  return Polygon(points);
+  return {POINT{l + w2, t}, POINT{l, t + h4},     POINT{l, t + h4 * 3},
+          POINT{l + w2, b}, POINT{r, t + h4 * 3}, POINT{r, t + h4}};
 }
 
-HRGN ZLKCreateRoundShieldRgn(const RECT& rect) {
-  const int w = rect.right - rect.left;
-  const int h = rect.bottom - rect.top;
-  return FinishShield(plat::CreateEllipticRgn(0, h / 5 - h, w, h), rect);
-}
+HRGN ZLKCreateDiamondRgn(const RECT& rect) { return Polygon(ZLKDiamondPoints(rect)); }
+HRGN ZLKCreateStarRgn(const RECT& rect) { return Polygon(ZLKStarPoints(rect)); }
+HRGN ZLKCreateOctagonRgn(const RECT& rect) { return Polygon(ZLKOctagonPoints(rect)); }
+HRGN ZLKCreateCombRgn(const RECT& rect) { return Polygon(ZLKCombPoints(rect)); }
 
-HRGN ZLKCreateSharpShieldRgn(const RECT& rect) {
-  const int w = rect.right - rect.left;
-  const int h = rect.bottom - rect.top;
-  const int reach = (8 * h) / 7;
-  HRGN shield = plat::CreateEllipticRgn(-w, -reach, w, reach);
-  Combine(shield, plat::CreateEllipticRgn(0, -reach, 2 * w, reach), plat::RGN_AND);
-  return FinishShield(shield, rect);
-}
+HRGN ZLKCreateRoundShieldRgn(const RECT& rect) { return Shield(regions::RoundShieldParts(rect), rect); }
+
+HRGN ZLKCreateSharpShieldRgn(const RECT& rect) { return Shield(regions::SharpShieldParts(rect), rect); }
 
 HRGN ZLKCreateNoseRectRgn(const RECT& rect, int size, TZLKExtPos pos) {
   const RECT body = ZLKShrinkForNose(rect, size, pos);
   HRGN region = MakeBody(body, Body::kRect, 0, 0);
-  Combine(region, NoseTriangle(body, size, 5, pos), plat::RGN_OR);
+  Combine(region, Polygon(ZLKNoseRectTriangle(rect, size, pos)), plat::RGN_OR);
   return region;
 }
 
 HRGN ZLKCreateRoundNoseRectRgn(const RECT& rect, int size, int round_x, TZLKExtPos pos, int round_y) {
   const RECT body = ZLKShrinkForNose(rect, size, pos);
   HRGN region = MakeBody(body, Body::kRound, round_x, round_y);
-  Combine(region, NoseTriangle(body, size, OnSide(pos) ? round_y : round_x, pos), plat::RGN_OR);
+  Combine(region, Polygon(ZLKRoundNoseRectTriangle(rect, size, round_x, pos, round_y)), plat::RGN_OR);
   return region;
 }
 

@@ -5,6 +5,9 @@
 #ifndef ZLK_REGION_BUILDERS_H_
 #define ZLK_REGION_BUILDERS_H_
 
+#include <array>
+#include <vector>
+
 #include "plat/gdi.h"
 #include "plat/types.h"
 
@@ -50,8 +53,23 @@ plat::HRGN ZLKCreateRoundThinkBubbleRgn(const plat::RECT& rect, int size, int co
                                         int round_y);
 plat::HRGN ZLKCreateEllipticThinkBubbleRgn(const plat::RECT& rect, int size, int count, TZLKExtPos pos);
 
+// The vertices of the polygon shapes above, in the order their regions
+// take them.
+std::array<plat::POINT, 4> ZLKDiamondPoints(const plat::RECT& rect);
+std::array<plat::POINT, 10> ZLKStarPoints(const plat::RECT& rect);
+std::array<plat::POINT, 8> ZLKOctagonPoints(const plat::RECT& rect);
+std::array<plat::POINT, 6> ZLKCombPoints(const plat::RECT& rect);
+
 // The rectangle a nose or trail at `pos` leaves for the body.
 plat::RECT ZLKShrinkForNose(const plat::RECT& rect, int size, TZLKExtPos pos);
+// The nose triangles of the two nose shapes on `rect`: the tip, then the
+// base point nearer the corner, then the one round(√2·size) farther.
+std::array<plat::POINT, 3> ZLKNoseRectTriangle(const plat::RECT& rect, int size, TZLKExtPos pos);
+std::array<plat::POINT, 3> ZLKRoundNoseRectTriangle(const plat::RECT& rect, int size, int round_x, TZLKExtPos pos,
+                                                    int round_y);
+// The boxes of the trail's circles on the unshrunk `rect`, smallest first;
+// circles of diameter 0 are left out, a count below 1 gives none.
+std::vector<plat::RECT> ZLKThinkBubbleTrail(const plat::RECT& rect, int size, int count, TZLKExtPos pos);
 
 }  // namespace zlk
 
