@@ -182,7 +182,7 @@ void PaintRing(HDC dc, HRGN ring, const Ring& paint, const Outline& outline, Bru
 // which way each edge pixel faces.
 void PaintFrame(HDC dc, HRGN region, const Outline& outline, TZLKRegionBorderStyle style, const Colours& colours) {
   const auto [outer, inner] = RingsOf(style, colours);
-  if (!outer.lit && !outer.shaded) return;
+  if (!dc || (!outer.lit && !outer.shaded)) return;
   Brushes brushes;
   Region eroded = Eroded(region);
   PaintRing(dc, Difference(region, eroded.get()).get(), outer, outline, brushes);
@@ -190,10 +190,11 @@ void PaintFrame(HDC dc, HRGN region, const Outline& outline, TZLKRegionBorderSty
   PaintRing(dc, Difference(eroded.get(), Eroded(eroded.get()).get()).get(), inner, outline, brushes);
 }
 
-// One frame routine's call: the canvas's DC with its clip kept.
+// One frame routine's call: the canvas's DC with its clip kept. Without a
+// canvas nothing is drawn.
 struct Frame {
   Frame(plat::TCanvas* canvas, TZLKRegionBorderStyle style, Colours colours)
-      : dc(canvas->Handle()), clip(dc), style(style), colours(colours) {}
+      : dc(canvas ? canvas->Handle() : nullptr), clip(dc), style(style), colours(colours) {}
   void Paint(HRGN region, const Outline& outline) const {
     Region owned(region);
     PaintFrame(dc, owned.get(), outline, style, colours);

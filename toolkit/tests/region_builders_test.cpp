@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "owned_region.h"
 #include "plat/gdi.h"
 #include "toolkit_fixture.h"
 #include "zlk/region_builders.h"
@@ -15,16 +16,6 @@ using plat::HRGN;
 using plat::POINT;
 
 using RegionBuildersTest = ToolkitTest;
-
-// Owns a region for the length of a test.
-struct Region {
-  explicit Region(HRGN handle) : handle(handle) {}
-  ~Region() { plat::DeleteObject(handle); }
-  Region(const Region&) = delete;
-  Region& operator=(const Region&) = delete;
-  bool Has(int x, int y) const { return plat::PtInRegion(handle, x, y) != 0; }
-  HRGN handle;
-};
 
 bool SameAsPolygon(HRGN built, const std::vector<POINT>& vertices) {
   Region expected(plat::CreatePolygonRgn(vertices.data(), static_cast<int>(vertices.size()), plat::ALTERNATE));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "owned_region.h"
 #include "pixel_rows.h"
 #include "plat/forms/bitmap.h"
 #include "plat/gdi.h"
@@ -46,20 +47,6 @@ char FirstInk(plat::TBitmap& bitmap, int x, int y, int dx, int dy) {
   }
   return '.';
 }
-
-// Owns a region for the length of a test.
-struct Region {
-  explicit Region(HRGN handle) : handle(handle) {}
-  ~Region() { plat::DeleteObject(handle); }
-  Region(const Region&) = delete;
-  Region& operator=(const Region&) = delete;
-  bool Has(int x, int y) const { return plat::PtInRegion(handle, x, y) != 0; }
-  // In the region with a left, right, upper or lower neighbour outside it.
-  bool OnEdge(int x, int y) const {
-    return Has(x, y) && !(Has(x - 1, y) && Has(x + 1, y) && Has(x, y - 1) && Has(x, y + 1));
-  }
-  HRGN handle;
-};
 
 using FrameCall = std::function<void(plat::TCanvas*, zlk::TZLKRegionBorderStyle)>;
 
@@ -311,7 +298,7 @@ TEST_F(RegionFramesTest, ThinkBubblesFrameEachCircleInFrontOfTheLargerOnesAndThe
   }
 }
 
-TEST_F(RegionFramesTest, EveryFrameLeavesTheClipAsItFoundItAndDrawsOnlyInsideIt) {
+TEST_F(RegionFramesTest, EveryFrameLeavesTheClipAsItFoundItDrawsOnlyInsideItAndNothingWithoutACanvas) {
   const RECT rect{4, 4, 60, 60};
   TZLKPointList points;
   for (const POINT p : {POINT{4, 4}, POINT{60, 10}, POINT{30, 60}}) points.AddPoint(p);
@@ -355,6 +342,8 @@ TEST_F(RegionFramesTest, EveryFrameLeavesTheClipAsItFoundItAndDrawsOnlyInsideIt)
     EXPECT_TRUE(plat::EqualRgn(after.handle, clip.handle));
     plat::SelectClipRgn(dc, nullptr);
     EXPECT_EQ(Render(dc, RECT{32, 0, 64, 64}, kInks), Render(*Blank(32, 64), kInks));
+
+    frames[i](nullptr, rbSingleRaised);  // no canvas: nothing happens
   }
 }
 
