@@ -110,13 +110,16 @@ std::vector<RECT> ZLKThinkBubbleTrail(const RECT& rect, int size, int count, TZL
   std::vector<RECT> circles;
   if (count < 1) return circles;
   const POINT c = Corner(ZLKShrinkForNose(rect, size, pos), pos);
-  const double e = (size * 2 * std::numbers::pi / 4 / count) / count;
+  const double e = (size * 2.0 * std::numbers::pi / 4 / count) / count;
+  // Diameters grow with k; when even the last one rounds to 0 there is no
+  // circle, which also keeps a huge count from looping for nothing.
+  if ((count + 2.0) * e <= 0.5) return circles;
   const int out_x = OnLeft(pos) ? -1 : 1;
   const int out_y = OnTop(pos) ? -1 : 1;
-  for (int k = 0; k <= count + 2; ++k) {
+  for (long long k = 0; k <= count + 2LL; ++k) {
     const int diameter = RoundHalfEven(k * e);
     if (diameter <= 0) continue;
-    const double angle = 90.0 / (count + 1) * k * std::numbers::pi / 180;
+    const double angle = 90.0 / (count + 1.0) * k * std::numbers::pi / 180;
     // Around the shrunk corner, outside the body: the smallest circle beside
     // the nose's edge, the largest beyond the other one.
     const double first = size * std::cos(angle);

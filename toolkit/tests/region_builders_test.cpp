@@ -2,6 +2,7 @@
 // vertices, curved shapes by samples inside and outside, never edge pixels.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "owned_region.h"
@@ -88,6 +89,11 @@ TEST_F(RegionBuildersTest, ABubbleCountBelowOneGivesTheBodyAlone) {
     Region body(plat::CreateRectRgn(10, 10, 100, 100));
     EXPECT_TRUE(plat::EqualRgn(bubble.handle, body.handle)) << count;
   }
+  // A huge count makes circles too small to show, without counting to it.
+  EXPECT_TRUE(ZLKThinkBubbleTrail({0, 0, 100, 100}, 10, std::numeric_limits<int>::max(), epLeftTop).empty());
+  Region huge(ZLKCreateThinkBubbleRgn({0, 0, 100, 100}, 10, std::numeric_limits<int>::max(), epLeftTop));
+  Region body(plat::CreateRectRgn(10, 10, 100, 100));
+  EXPECT_TRUE(plat::EqualRgn(huge.handle, body.handle));
   // Four bubbles: circle 4 of diameter round(4 × 0.98) = 4 centred at
   // (10 − 10 cos 72°, 10 − 10 sin 72°) = (7, 0).
   Region trail(ZLKCreateThinkBubbleRgn({0, 0, 100, 100}, 10, 4, epLeftTop));
