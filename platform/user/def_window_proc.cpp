@@ -79,7 +79,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       window->needs_frame = true;
       if (user::IsVisibleChain(*window)) {
         window->needs_frame = false;
-        user::PaintNonClient(hwnd);
+        // The flag, not the activation: a window losing it is told before
+        // the activation moves.
+        user::PaintNonClient(hwnd, wparam != FALSE);
       }
       return TRUE;
     case WM_PAINT: {

@@ -215,7 +215,7 @@ void DrawScrollBar(HDC dc, const Window& window, int bar) {
   }
 }
 
-void PaintNonClient(HWND hwnd) {
+void PaintNonClient(HWND hwnd, std::optional<bool> is_active_now) {
   auto window = FindWindowRecord(hwnd);
   if (!window || !IsVisibleChain(*window)) return;
   const NonClientLayout layout = LayoutOf(*window);
@@ -242,7 +242,7 @@ void PaintNonClient(HWND hwnd) {
     DrawEdge(dc, &sunken, EDGE_SUNKEN, BF_RECT);
   }
   if (!gdi::IsEmptyRect(layout.caption)) {
-    const bool is_active = State().active == RootOf(hwnd);
+    const bool is_active = is_active_now.value_or(State().active == RootOf(hwnd));
     Fill(dc, layout.caption, is_active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     RECT title = layout.caption;
     title.left = (gdi::IsEmptyRect(layout.sys_menu) ? title.left : layout.sys_menu.right) + 2;

@@ -3,6 +3,7 @@
 #ifndef PLAT_USER_NONCLIENT_H_
 #define PLAT_USER_NONCLIENT_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ void TrackSystemMenu(HWND hwnd);
 LRESULT HitTestNonClient(const Window& window, POINT screen);
 ScrollPart ScrollPartAt(const Window& window, int bar, POINT window_point, int* thumb_pos);
 ThumbSpan ThumbOf(const Window& window, int bar);
-void PaintNonClient(HWND hwnd);
+// The frame, caption and bars; the caption active as `is_active` says, or,
+// without it, as the window's activation is now.
+void PaintNonClient(HWND hwnd, std::optional<bool> is_active = std::nullopt);
 // One line of caption or menu text in the GUI font, centred vertically.
 void DrawMenuText(HDC dc, const std::string& text, RECT rect, COLORREF colour, UINT format);
 void DrawScrollBar(HDC dc, const Window& window, int bar);

@@ -276,3 +276,31 @@ TEST_F(NonClientTest, MenuBarAndSystemMenuSendTheirCommands) {
 
 }  // namespace
 }  // namespace plat::test
+
+namespace plat::test {
+namespace {
+
+TEST_F(NonClientTest, TheCaptionFollowsTheActivationFlag) {
+  const HWND first = Recorder::Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 200, 80});
+  const HWND second = Recorder::Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{50, 50, 250, 130});
+  const auto caption_colour = [](HWND hwnd) {
+    HDC dc = GetWindowDC(hwnd);
+    const COLORREF colour = GetPixel(dc, 100, 10);  // frame 4, caption 18
+    ReleaseDC(hwnd, dc);
+    return colour;
+  };
+  SetActiveWindow(first);
+  Pump();
+  EXPECT_EQ(caption_colour(first), GetSysColor(COLOR_ACTIVECAPTION));
+  // Told of its deactivation while it still is the active window, the
+  // first paints the inactive caption all the same.
+  SetActiveWindow(second);
+  Pump();
+  EXPECT_EQ(caption_colour(first), GetSysColor(COLOR_INACTIVECAPTION));
+  EXPECT_EQ(caption_colour(second), GetSysColor(COLOR_ACTIVECAPTION));
+  DestroyWindow(second);
+  DestroyWindow(first);
+}
+
+}  // namespace
+}  // namespace plat::test
