@@ -31,9 +31,10 @@ void TZLKCustomFormFill::Init() {
   if (!was_hooked && Hooked()) InvalidateOwner(true);
 }
 
-void TZLKCustomFormFill::RestoreState() {
-  if (!ComponentState().Contains(plat::csDestroying)) InvalidateOwner(true);
-}
+// Also when this component is freed on its own: the form must not keep
+// showing a background nobody paints any more. A form on its way out is
+// left alone (InvalidateOwner checks).
+void TZLKCustomFormFill::RestoreState() { InvalidateOwner(true); }
 
 bool TZLKCustomFormFill::HasInternal() const { return ZLKIsGlobalIdent(ImageList()); }
 
