@@ -347,5 +347,25 @@ TEST_F(RegionFramesTest, EveryFrameLeavesTheClipAsItFoundItDrawsOnlyInsideItAndN
   }
 }
 
+TEST_F(RegionFramesTest, AFrameThroughAMovedOriginLandsShifted) {
+  // The clip is kept in device coordinates, shapes are given in logical ones.
+  const RECT rect{2, 2, 50, 50};
+  const FrameCall frames[] = {
+      [&](auto* c, auto s) { ZLKFrameNoseRectRgn(c, rect, kLight, s, kSingle, kShadow, 6, epRightBottom); },
+      [&](auto* c, auto s) { ZLKFrameEllipticThinkBubbleRgn(c, rect, kLight, s, kSingle, kShadow, 10, 3, epLeftTop); },
+  };
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    SCOPED_TRACE(i);
+    auto plain = Blank(64, 64);
+    frames[i](plain->Canvas(), rbSingleLowered);
+    auto moved = Blank(64, 64);
+    plat::HDC dc = moved->Canvas()->Handle();
+    plat::SetViewportOrgEx(dc, 9, 5, nullptr);
+    frames[i](moved->Canvas(), rbSingleLowered);
+    plat::SetViewportOrgEx(dc, 0, 0, nullptr);
+    EXPECT_EQ(Render(dc, RECT{9, 5, 64, 64}, kInks), Render(plain->Canvas()->Handle(), RECT{0, 0, 55, 59}, kInks));
+  }
+}
+
 }  // namespace
 }  // namespace zlk::test
