@@ -19,9 +19,11 @@ int ScreenBitsPerPixel() {
 
 }  // namespace
 
+bool ZLKScreenIsPaletteDisplay() { return ScreenBitsPerPixel() <= kPaletteDisplayBits; }
+
 bool ZLKSkipsBitmapPalette() {
   return ZLKApplication != nullptr && ZLKApplication->Options().Contains(aoAutoRealizePalette) &&
-         ScreenBitsPerPixel() <= kPaletteDisplayBits;
+         ZLKScreenIsPaletteDisplay();
 }
 
 }  // namespace zlk

@@ -7,6 +7,8 @@
 namespace zlk {
 
 bool ZLKSkipsBitmapPalette();
+// The screen has at most 8 bits per pixel (a palette display).
+bool ZLKScreenIsPaletteDisplay();
 
 }  // namespace zlk
 

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "common/gdi_scope.h"
+#include "drawing/palette_policy.h"
 #include "plat/forms/forms.h"
 #include "plat/font.h"
 #include "plat/gdi.h"
@@ -28,7 +29,6 @@ namespace zlk {
 namespace {
 
 constexpr const char* kBlankCaption = " ";
-constexpr int kPaletteDisplayBits = 8;
 
 // The window's DC wrapped in a canvas, released at the end of the scope.
 class WindowCanvas {
@@ -67,14 +67,6 @@ plat::LRESULT AnswerBlankCaption(const plat::TMessage& msg) {
 
 bool IsToolWindow(plat::HWND hwnd) {
   return (plat::GetWindowLong(hwnd, plat::GWL_EXSTYLE) & plat::WS_EX_TOOLWINDOW) != 0;
-}
-
-int ScreenBitsPerPixel() {
-  plat::HDC screen = plat::GetDC(nullptr);
-  if (screen == nullptr) return 0;
-  const int bits = plat::GetDeviceCaps(screen, plat::BITSPIXEL);
-  plat::ReleaseDC(nullptr, screen);
-  return bits;
 }
 
 // The bar's icon area at its left and button area at its right (each empty
@@ -256,7 +248,7 @@ void TZLKFormStyler::PaintTitleBar(bool refresh_buffer) {
   const plat::HWND hwnd = owner->Handle();
   if (!plat::IsWindowVisible(hwnd)) return;
   if (plat::IsIconic(hwnd) && !ZLKNewStyleControls) return;
-  if (is_system_gradient_ && options_.Contains(fsCheckSystemGradient) && ScreenBitsPerPixel() > kPaletteDisplayBits) {
+  if (is_system_gradient_ && options_.Contains(fsCheckSystemGradient) && !ZLKScreenIsPaletteDisplay()) {
     return;
   }
   is_painting_ = true;

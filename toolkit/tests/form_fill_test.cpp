@@ -87,6 +87,23 @@ TEST_F(FormFillTest, TheListsImageIsTiledAndTheEraseIsAnswered) {
   ASSERT_TRUE(back->Hooked());
   EXPECT_EQ(Corner(6, 4), (Rows{"rgbrgb", "bbrbbr", "rgbrgb", "bbrbbr"}));
   EXPECT_EQ(Erase(), kAnswered);
+  // Grown, the whole client area is tiled again, the new part included.
+  EXPECT_FALSE(back->Resized());
+  form->SetBounds(100, 100, 160, 120);
+  EXPECT_TRUE(back->Resized());
+  const plat::RECT client = form->ClientRect();
+  plat::UpdateWindow(form->Handle());
+  plat::test::Pump();
+  plat::HDC dc = plat::GetDC(form->Handle());
+  const Rows far_corner = Render(dc, plat::RECT{client.right - 3, client.bottom - 2, client.right, client.bottom}, kInks);
+  plat::ReleaseDC(form->Handle(), dc);
+  const Rows tile{"rgb", "bbr"};
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      const int at_x = client.right - 3 + x, at_y = client.bottom - 2 + y;
+      EXPECT_EQ(far_corner[y][x], tile[at_y % 2][at_x % 3]) << at_x << "," << at_y;
+    }
+  }
   // A list index without an image leaves the background to the form.
   back->SetIndex(TZLKImageListLink::kImageIndex, 1);
   EXPECT_EQ(Corner(6, 2), (Rows{"ffffff", "ffffff"}));

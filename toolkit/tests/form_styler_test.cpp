@@ -147,6 +147,62 @@ TEST_F(FormStylerTest, TheCaptionTextSitsInItsAreaByAlignment) {
   EXPECT_EQ(inks[2].back() - inks[2].front(), width);
 }
 
+TEST_F(FormStylerTest, TheCaptionsColourAndLookFollowTheOptions) {
+  form->SetCaption("WWWW");
+  constexpr plat::COLORREF kRed = 0x0000FF, kGreen = 0x00FF00;
+  const plat::COLORREF system_text = Sys(plat::COLOR_CAPTIONTEXT);
+  struct Case {
+    const char* name;
+    TZLKFormStyleOptions options;
+    plat::COLORREF ink;     // found in the text area
+    plat::COLORREF absent;  // not found there
+  };
+  const Case cases[] = {
+      {"system font", TZLKFormStyleOptions{fsUseDefaultFont, fsUseFormCaption}, system_text, kRed},
+      {"system font wins over the font colour", TZLKFormStyleOptions{fsUseDefaultFont, fsUseFontColor, fsUseFormCaption},
+       system_text, kRed},
+      {"own font, system colour", TZLKFormStyleOptions{fsUseFormCaption}, system_text, kRed},
+      {"own font and colour", TZLKFormStyleOptions{fsUseFontColor, fsUseFormCaption}, kRed, system_text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* styler = new TZLKFormStyler(form);
+    styler->Font()->SetColor(static_cast<plat::TColor>(kRed));
+    styler->SetOptions(c.options);
+    styler->Init();
+    EXPECT_FALSE(InkColumns(c.ink).empty());
+    EXPECT_TRUE(InkColumns(c.absent).empty());
+    delete styler;
+  }
+  // Font3D shapes the own font's text only.
+  auto* styler = new TZLKFormStyler(form);
+  styler->Font3D()->SetStyle(tdRaisedShadow);
+  styler->Font3D()->SetShadowColor(static_cast<plat::TColor>(kGreen));
+  styler->Init();
+  EXPECT_TRUE(InkColumns(kGreen).empty()) << "the system font has no 3D look";
+  styler->SetOptions(TZLKFormStyleOptions{fsUseFormCaption});
+  EXPECT_FALSE(InkColumns(kGreen).empty());
+}
+
+TEST_F(FormStylerTest, TheCaptionEventDrawsTheTextOverTheGradient) {
+  form->SetCaption("WWWW");
+  auto* styler = new TZLKFormStyler(form);
+  styler->SetOptions(TZLKFormStyler::kDefaultOptions + TZLKFormStyleOptions{fsDrawCaptionEvent});
+  plat::RECT text{};
+  int calls = 0;
+  styler->OnCaptionPaint = [&](plat::TObject*, plat::TCanvas*, const plat::RECT& rect) {
+    text = rect;
+    ++calls;
+  };
+  styler->Init();
+  plat::test::Pump();
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ((std::vector<long>{text.left, text.top, text.right, text.bottom}),
+            (std::vector<long>{kTextLeft, 4, kTextRight, 22}));
+  EXPECT_TRUE(InkColumns(Sys(plat::COLOR_CAPTIONTEXT)).empty()) << "the event draws, nobody else";
+  EXPECT_EQ(Row(kPlainRow).front(), 0x000000u);
+}
+
 TEST_F(FormStylerTest, InactiveCaptionsKeepTheSystemsBarUnlessTheInactiveGradientIsAsked) {
   form->SetCaption("");
   TZLKFormStyler* styler = NewStyler();
