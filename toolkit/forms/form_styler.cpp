@@ -69,21 +69,24 @@ bool IsToolWindow(plat::HWND hwnd) {
   return (plat::GetWindowLong(hwnd, plat::GWL_EXSTYLE) & plat::WS_EX_TOOLWINDOW) != 0;
 }
 
-// The bar's icon area at its left and button area at its right (each empty
-// when there is none), from the system's frame metrics: the icon a small
-// icon's width from the bar's left edge plus a pixel, each button one
-// caption button wide.
-std::array<plat::RECT, 2> IconAndButtonAreas(plat::HWND hwnd, const plat::RECT& title, uint32_t flags) {
+// Where the system's own pixels come back over the gradient: the bar's icon
+// area at its left and its button area at its right (each empty when there
+// is none), and the border line the caption height includes at the bar's
+// bottom. From the system's frame metrics: the icon a small icon's width
+// from the bar's left edge plus a pixel, each button one caption button
+// wide.
+std::array<plat::RECT, 3> SystemAreas(plat::HWND hwnd, const plat::RECT& title, uint32_t flags) {
   const TZLKFrameMetrics metrics = ZLKSIFrameMetrics();
   const auto style = static_cast<plat::DWORD>(plat::GetWindowLong(hwnd, plat::GWL_STYLE));
   const bool is_small = (flags & kNCSmallCaption) != 0;
   int buttons = (style & plat::WS_SYSMENU) != 0 ? 1 : 0;
   if (buttons > 0 && !is_small && (style & (plat::WS_MINIMIZEBOX | plat::WS_MAXIMIZEBOX)) != 0) buttons += 2;
   const int button_width = is_small ? metrics.small_caption_button_width : metrics.caption_button_width;
-  plat::RECT icon = title, box = title;
+  plat::RECT icon = title, box = title, border = title;
   icon.right = (flags & kNCHasIcon) != 0 ? title.left + metrics.caption_icon_width + 1 : title.left;
   box.left = std::max(icon.right, title.right - buttons * button_width);
-  return {icon, box};
+  border.top = title.bottom - plat::GetSystemMetrics(plat::SM_CYBORDER);
+  return {icon, box, border};
 }
 
 plat::UINT AlignmentFormat(plat::TAlignment alignment) {
@@ -289,12 +292,12 @@ void TZLKFormStyler::PaintGradient(plat::TCanvas& canvas, plat::HWND hwnd, const
   const plat::TColor caption_color = is_active_ ? plat::clActiveCaption : plat::clInactiveCaption;
   ZLKGradientPaint(&canvas, title, plat::clBlack, caption_color, colors_, gstHorizontal, 0);
   if (!ZLKNewStyleControls) return;
-  // The system's icon and buttons come back over the gradient, where the
-  // system drew its plain bar the gradient shows. The band between them,
-  // where the system may have drawn a caption text of its own, stays
-  // gradient.
-  for (const plat::RECT& area : IconAndButtonAreas(hwnd, title, flags)) {
-    if (area.right <= area.left) continue;
+  // The system's icon, buttons and border line come back over the
+  // gradient; where the system drew its plain bar the gradient shows. The
+  // band between icon and buttons, where the system may have drawn a
+  // caption text of its own, stays gradient.
+  for (const plat::RECT& area : SystemAreas(hwnd, title, flags)) {
+    if (area.right <= area.left || area.bottom <= area.top) continue;
     ScopedClipRect clip(canvas.Handle(), area);
     plat::RECT drawn{};
     ZLKBmpDraw(&canvas, title, buffer_.get(), drawn, static_cast<plat::TColor>(ZLKRgb(caption_color)),
@@ -331,6 +334,7 @@ void TZLKFormStyler::PaintCaptionText(plat::TCanvas& canvas, const plat::RECT& t
   }
   if (!is_active_ && options_.Contains(fsUseFormCaption) && !options_.Contains(fsInactiveGradient)) return;
   canvas.Brush()->SetStyle(plat::bsClear);
+  plat::SetBkMode(canvas.Handle(), plat::TRANSPARENT);
   const plat::UINT format = plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_NOPREFIX | AlignmentFormat(alignment_);
   TZLK3DCaption* look = options_.Contains(fsUseDefaultFont) ? nullptr : font3d_.get();
   ZLKDrawTextExt(&canvas, caption_, look, text_rect, format, TZLKDrawTextStyle{dtEnabled}, nullptr);

@@ -106,6 +106,10 @@ TEST_F(FormStylerTest, TheGradientRunsFromBlackToTheCaptionColourInItsSteps) {
     ++kept;
   }
   EXPECT_GT(kept, 14 * 14 * 2) << "the icon and the buttons";
+  // The border line under the bar, part of the caption height, stays the frame's.
+  const std::vector<plat::COLORREF> border = Row(21);
+  EXPECT_EQ(Distinct(border), 1u);
+  EXPECT_EQ(border.front(), Sys(plat::COLOR_BTNFACE));
   const std::vector<plat::COLORREF> row = Row(kPlainRow);
   EXPECT_EQ(row.front(), 0x000000u);
   EXPECT_EQ(row.back(), Sys(plat::COLOR_ACTIVECAPTION));
@@ -138,6 +142,9 @@ TEST_F(FormStylerTest, TheCaptionTextSitsInItsAreaByAlignment) {
     ASSERT_FALSE(inks.back().empty());
     EXPECT_GE(inks.back().front(), kTextLeft);
     EXPECT_LT(inks.back().back(), kTextRight);
+    // Letters, not a block: the text's middle row has gaps.
+    const std::vector<plat::COLORREF> middle = Row(13, inks.back().front(), inks.back().back() + 1);
+    EXPECT_GT(std::count_if(middle.begin(), middle.end(), [&](plat::COLORREF p) { return p != text; }), 0);
   }
   const int width = inks[0].back() - inks[0].front();
   EXPECT_LE(inks[0].front(), kTextLeft + 2) << "left: at the area's left";
