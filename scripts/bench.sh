@@ -10,6 +10,11 @@
 #
 #   scripts/bench.sh [REGEX]   only the programs whose name matches REGEX
 #
+# Then the scanning runs are timed as whole processes beside scanimage with
+# tiffcp or cjpeg (scripts/bench_processes.py), when REGEX matches
+# "acquire_batch": pinned to two cores (PELRITH_BENCH_PROCESS_CORES, default
+# the last two), PELRITH_BENCH_PROCESS_REPETITIONS pairs (default as above).
+#
 # PELRITH_BENCH_CORE picks the core (default: the last one),
 # PELRITH_BENCH_REPETITIONS the repetitions (default 5), PELRITH_JOBS the
 # compile jobs (default 3); PELRITH_BENCH_NO_BUILD=1 runs what is built. The own DCT codec is also run against
@@ -63,10 +68,23 @@ for program in build/bench/bench/*_bench; do
   fi
 done
 
-echo
-echo "Median of $repetitions repetitions on core $core, milliseconds; A/B < 1 means A is faster."
-echo "Load average while running: $(cut -d' ' -f1-3 /proc/loadavg)"
-python3 scripts/bench_table.py "${results[@]}" "${listed[@]}"
+if ((${#results[@]})); then
+  echo
+  echo "Median of $repetitions repetitions on core $core, milliseconds; A/B < 1 means A is faster."
+  echo "Load average while running: $(cut -d' ' -f1-3 /proc/loadavg)"
+  python3 scripts/bench_table.py "${results[@]}" "${listed[@]}"
+fi
+
+# Scanning runs as whole processes beside scanimage and the image tools,
+# pinned to two cores since a scan reads on a thread of its own.
+if [[ acquire_batch =~ $filter ]]; then
+  process_cores=${PELRITH_BENCH_PROCESS_CORES:-$((core - 1)),$core}
+  process_repetitions=${PELRITH_BENCH_PROCESS_REPETITIONS:-$repetitions}
+  echo
+  python3 scripts/bench_processes.py build/bench platform/acquire/tests/sane "$process_cores" \
+      "$process_repetitions" ||
+    failed+=("acquire_batch (whole processes)")
+fi
 if ((${#failed[@]})); then
   printf 'program failed: %s\n' "${failed[@]}"
   exit 1
