@@ -154,6 +154,28 @@ TEST_F(FormStylerTest, TheCaptionTextSitsInItsAreaByAlignment) {
   EXPECT_EQ(inks[2].back() - inks[2].front(), width);
 }
 
+TEST_F(FormStylerTest, AToolWindowGetsItsSmallBarPainted) {
+  form->SetCaption("");
+  form->Hide();
+  form->SetBorderStyle(plat::TFormBorderStyle::bsSizeToolWin);
+  form->Show();
+  plat::SetActiveWindow(form->Handle());
+  plat::test::Pump();
+  // Small caption 15 high: the bar is (4, 4, 196, 19); one small close
+  // button (12 wide) at its right, no icon.
+  const std::vector<plat::COLORREF> close_before = Row(10, 184, 196);
+  NewStyler();
+  const std::vector<plat::COLORREF> row = Row(17);
+  EXPECT_EQ(row.front(), 0x000000u);
+  EXPECT_EQ(row.back(), Sys(plat::COLOR_ACTIVECAPTION));
+  EXPECT_EQ(Distinct(row), 32u);
+  const std::vector<plat::COLORREF> close_after = Row(10, 184, 196);
+  for (size_t i = 0; i < close_after.size(); ++i) {
+    if (close_before[i] != Sys(plat::COLOR_ACTIVECAPTION)) EXPECT_EQ(close_after[i], close_before[i]) << "x = " << 184 + i;
+  }
+  EXPECT_EQ(Row(19).front(), Sys(plat::COLOR_BTNFACE)) << "below the small bar";
+}
+
 TEST_F(FormStylerTest, TheCaptionsColourAndLookFollowTheOptions) {
   form->SetCaption("WWWW");
   constexpr plat::COLORREF kRed = 0x0000FF, kGreen = 0x00FF00;
