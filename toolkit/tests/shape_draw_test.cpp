@@ -173,6 +173,52 @@ TEST_F(ShapeDrawTest, WithoutABevelTheOutlineIsOneBlackPixelAndWidthZeroDrawsNon
   EXPECT_EQ(c->Canvas()->Pixels(0, 15), kFill);
 }
 
+// Two outline entries are not inset like their neighbours: the star's left
+// tip sits at L + j (every other left entry at L + i) and the round
+// rectangle's inner corner at (R, B). A pen wider than one pixel is centred
+// on the outline (an even width on the corner below right of the point), so
+// each shows in one pixel at the shape's edge.
+TEST_F(ShapeDrawTest, TheStarsLeftTipAndTheRoundRectsFarCornerAreNotInset) {
+  constexpr plat::TColor kPen = 0x000000;
+  {
+    // Star in (10, 10, 50, 50), bevel 2: i = 1, j = 0, Y(0.38) = 10 + 15.
+    // Left tip (10 + 0, 25): the 2-pixel pen round (11, 26) covers (10, 25);
+    // inset by i it would lie round (12, 26), 1.58 away. The top tip
+    // (30, 10 + 1) lies round (31, 12), which leaves (30, 10) bare.
+    ShapeArgs setup;
+    setup.shape = stStar;
+    setup.bevel.SetWidth(2);
+    setup.bevel.SetColor(kPen);
+    auto bitmap = Canvas(60, 60);
+    setup.Draw(bitmap->Canvas(), plat::RECT{10, 10, 50, 50});
+    plat::TCanvas* canvas = bitmap->Canvas();
+    EXPECT_EQ(canvas->Pixels(10, 25), kPen);
+    EXPECT_EQ(canvas->Pixels(9, 25), kBack);
+    EXPECT_EQ(canvas->Pixels(30, 10), kBack);
+    EXPECT_EQ(canvas->Pixels(30, 11), kPen);
+  }
+  {
+    // Round rectangle in (10, 10, 50, 40), bevel 3: i = j = 1, so the inner
+    // figure is (11, 11, 50, 40); the 3-pixel pen reaches one pixel beyond
+    // it on every side: columns 10-12 and 48-50, rows 10-12 and 38-40.
+    // Inset by j the right ring would be 47-49.
+    ShapeArgs setup;
+    setup.shape = stRoundRect;
+    setup.bevel.SetWidth(3);
+    setup.bevel.SetColor(kPen);
+    auto bitmap = Canvas(60, 50);
+    setup.Draw(bitmap->Canvas(), plat::RECT{10, 10, 50, 40});
+    plat::TCanvas* canvas = bitmap->Canvas();
+    EXPECT_EQ(canvas->Pixels(10, 25), kPen);
+    EXPECT_EQ(canvas->Pixels(9, 25), kBack);
+    EXPECT_EQ(canvas->Pixels(47, 25), kFill);
+    EXPECT_EQ(canvas->Pixels(50, 25), kPen);
+    EXPECT_EQ(canvas->Pixels(51, 25), kBack);
+    EXPECT_EQ(canvas->Pixels(30, 40), kPen);
+    EXPECT_EQ(canvas->Pixels(30, 41), kBack);
+  }
+}
+
 TEST_F(ShapeDrawTest, APictureShowsOnlyInsideTheShape) {
   auto picture = Picture(40, 40);
   ShapeArgs setup;
