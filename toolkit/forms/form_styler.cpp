@@ -129,7 +129,7 @@ void TZLKFormStyler::Init() {
   if (was_hooked || !Hooked()) return;
   const plat::HWND hwnd = OwnerControl()->Handle();
   is_active_ = plat::GetActiveWindow() == hwnd;
-  if (!options_.Contains(fsUseFormCaption)) TakeFormCaption();
+  SyncFormCaption();
   if (!ComponentState().Contains(plat::csLoading)) RepaintFrame();
 }
 
@@ -139,6 +139,17 @@ void TZLKFormStyler::RestoreState() {
   buffer_.reset();
   GiveFormCaptionBack();
   NCPaint();
+}
+
+// The caption is held while the styler paints it: hooked, painting, and
+// not told to leave the caption to the form. A styler in pcNone paints no
+// caption, so the form shows its own.
+void TZLKFormStyler::SyncFormCaption() {
+  if (Hooked() && paint_mode_ != pcNone && !options_.Contains(fsUseFormCaption)) {
+    TakeFormCaption();
+  } else {
+    GiveFormCaptionBack();
+  }
 }
 
 void TZLKFormStyler::TakeFormCaption() {
@@ -219,6 +230,7 @@ void TZLKFormStyler::SetColors(int colors) {
 void TZLKFormStyler::SetPaintMode(TZLKPaintMode mode) {
   if (mode == paint_mode_) return;
   paint_mode_ = mode;
+  SyncFormCaption();
   if (paint_mode_ == pcNone) {
     NCPaint();
   } else {
@@ -229,8 +241,7 @@ void TZLKFormStyler::SetPaintMode(TZLKPaintMode mode) {
 void TZLKFormStyler::SetOptions(TZLKFormStyleOptions options) {
   if (options == options_) return;
   options_ = options;
-  if (Hooked() && options_.Contains(fsUseFormCaption)) GiveFormCaptionBack();
-  if (Hooked() && !options_.Contains(fsUseFormCaption)) TakeFormCaption();
+  SyncFormCaption();
   if (paint_mode_ == pcNone) {
     NCPaint();
   } else {

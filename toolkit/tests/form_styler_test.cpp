@@ -286,6 +286,12 @@ TEST_F(FormStylerTest, WhileHookedTheFormsCaptionReadsAsOneBlankAndComesBackAfte
   styler->SetOptions(TZLKFormStyler::kDefaultOptions);
   EXPECT_EQ(form->Caption(), "Scan");
   styler->SetOptions(TZLKFormStyler::kDefaultOptions - TZLKFormStyleOptions{fsUseFormCaption});
+  EXPECT_EQ(form->Caption(), " ");
+  // Painting nothing, the styler leaves the caption to the form.
+  styler->SetPaintMode(pcNone);
+  EXPECT_EQ(form->Caption(), "Scan");
+  styler->SetPaintMode(pcControl);
+  EXPECT_EQ(form->Caption(), " ");
   delete styler;
   EXPECT_EQ(form->Caption(), "Scan");
 }

@@ -87,6 +87,7 @@ class TZLKFormStyler : public TZLKWndProcComponent {
   bool PaintsOnFrameMessages() const { return is_active_ || options_.Contains(fsInactiveGradient); }
   // The frame drawn again by the system and then the bar by the hook.
   void RepaintFrame();
+  void SyncFormCaption();
   void TakeFormCaption();
   void GiveFormCaptionBack();
   void SetCaptionFont(plat::TCanvas& canvas, bool is_tool_window) const;
