@@ -18,13 +18,6 @@ namespace {
 
 constexpr plat::TColor kBackBitmapColor = 0xFFFFFF;
 
-plat::HRGN CopyRegion(plat::HRGN region) {
-  if (region == nullptr) return nullptr;
-  plat::HRGN copy = plat::CreateRectRgn(0, 0, 0, 0);
-  plat::CombineRgn(copy, region, nullptr, plat::RGN_COPY);
-  return copy;
-}
-
 // The frame's width and height and the caption's height of a form with
 // `style`; no frame without a border at run time.
 struct FrameMetrics {
@@ -165,27 +158,23 @@ void TZLKFormShape::ReRegion() {
   ScopedObject<plat::HRGN> shape;
   if (is_maximized) {
     region_->CreateSpecialRectRgn(strip);
-    shape.reset(CopyRegion(region_->BuiltRegion()));
+    shape.reset(ZLKCopyRegion(region_->BuiltRegion()));
   } else {
     inner_rect_ = rect;
     region_->CreateRegion(rect);
     // A shape without a region (no mask data, no user region) leaves the
     // form its whole window.
-    shape.reset(CopyRegion(region_->BuiltRegion()));
+    shape.reset(ZLKCopyRegion(region_->BuiltRegion()));
     if (shape.get() != nullptr) {
       plat::OffsetRgn(shape.get(), m.fx, m.caption + m.fy);
-      if (depth > 0) {
-        ScopedObject<plat::HRGN> moved(CopyRegion(shape.get()));
-        plat::OffsetRgn(moved.get(), depth, depth);
-        plat::CombineRgn(shape.get(), shape.get(), moved.get(), plat::RGN_OR);
-      }
+      if (depth > 0) ZLKUniteShadowCopy(shape.get(), depth);
       ScopedObject<plat::HRGN> caption(plat::CreateRectRgnIndirect(&strip));
       const bool has_strip =
           (is_show_form_caption_ && form->BorderStyle() != plat::bsNone) || IsDesigning();
       plat::CombineRgn(shape.get(), shape.get(), caption.get(), has_strip ? plat::RGN_OR : plat::RGN_DIFF);
     }
   }
-  SetWindowRegionCopy(CopyRegion(shape.get()));
+  SetWindowRegionCopy(ZLKCopyRegion(shape.get()));
   if (!IsDesigning() && form->HandleAllocated()) {
     plat::SetWindowRgn(form->Handle(), nullptr, FALSE);
     if (plat::SetWindowRgn(form->Handle(), shape.get(), TRUE) != 0) shape.release();  // the window's now

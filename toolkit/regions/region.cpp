@@ -12,24 +12,19 @@
 #include "zlk/region.h"
 
 namespace zlk {
-namespace {
 
-// A new region with the same area; null for none.
-plat::HRGN CopyRegion(plat::HRGN region) {
+plat::HRGN ZLKCopyRegion(plat::HRGN region) {
   if (region == nullptr) return nullptr;
   plat::HRGN copy = plat::CreateRectRgn(0, 0, 0, 0);
   plat::CombineRgn(copy, region, nullptr, plat::RGN_COPY);
   return copy;
 }
 
-// `region` united with itself moved by `depth` down and right.
-void AddShadowCopy(plat::HRGN region, int depth) {
-  ScopedObject<plat::HRGN> moved(CopyRegion(region));
+void ZLKUniteShadowCopy(plat::HRGN region, int depth) {
+  ScopedObject<plat::HRGN> moved(ZLKCopyRegion(region));
   plat::OffsetRgn(moved.get(), depth, depth);
   plat::CombineRgn(region, region, moved.get(), plat::RGN_OR);
 }
-
-}  // namespace
 
 TZLKRegion::TZLKRegion(plat::TWinControl* owner)
     : owner_(owner),
@@ -215,11 +210,11 @@ void TZLKRegion::CreateSpecialRectRgn(const plat::RECT& rect) {
 }
 
 void TZLKRegion::SetRegion() {
-  ScopedObject<plat::HRGN> copy(CopyRegion(built_region_));
-  if (copy.get() != nullptr && ShadowDepth() > 0 && !is_shadow_off_) AddShadowCopy(copy.get(), ShadowDepth());
+  ScopedObject<plat::HRGN> copy(ZLKCopyRegion(built_region_));
+  if (copy.get() != nullptr && ShadowDepth() > 0 && !is_shadow_off_) ZLKUniteShadowCopy(copy.get(), ShadowDepth());
   SetRegionHandle(region_in_use_, copy.release());
   if (owner_ == nullptr || !owner_->HandleAllocated()) return;
-  ScopedObject<plat::HRGN> given(CopyRegion(region_in_use_));
+  ScopedObject<plat::HRGN> given(ZLKCopyRegion(region_in_use_));
   if (plat::SetWindowRgn(owner_->Handle(), given.get(), TRUE) != 0) given.release();  // the window's now
 }
 

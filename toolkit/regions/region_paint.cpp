@@ -11,8 +11,7 @@ void TZLKRegion::DrawShadow(plat::TCanvas* canvas, plat::RECT rect) {
   if (depth == 0 || is_shadow_off_) return;
   ScopedObject<plat::HRGN> shape(MakeShapeRegion(WithoutShadow(rect)));
   if (shape.get() == nullptr) return;
-  ScopedObject<plat::HRGN> area(plat::CreateRectRgn(0, 0, 0, 0));
-  plat::CombineRgn(area.get(), shape.get(), nullptr, plat::RGN_COPY);
+  ScopedObject<plat::HRGN> area(ZLKCopyRegion(shape.get()));
   plat::OffsetRgn(area.get(), depth, depth);
   plat::CombineRgn(area.get(), area.get(), shape.get(), plat::RGN_DIFF);
 

@@ -17,6 +17,7 @@
 #include "toolkit_fixture.h"
 #include "zlk/application.h"
 #include "zlk/custom_control.h"
+#include "zlk/form_fill.h"
 #include "zlk/form_shape.h"
 
 namespace zlk::test {
@@ -137,6 +138,20 @@ TEST_F(FormShapeTest, AMaximisedFormKeepsOnlyItsCaptionStrip) {
   EXPECT_TRUE(WindowRegionIs(strip.handle));
 }
 
+TEST_F(FormShapeTest, WhileLoadingNothingIsShapedAndLoadingEndsWithTheShapeAndTheHook) {
+  ShowAs(plat::bsNone);
+  form->BeginLoading();
+  auto* shape = new TZLKFormShape(form);
+  shape->Region()->SetRegionShape(rsElliptic);
+  shape->ReRegion();
+  EXPECT_EQ(WindowRegion(), nullptr);
+  EXPECT_FALSE(shape->Hooked());
+  form->EndLoading();
+  EXPECT_TRUE(shape->Hooked());
+  Region ellipse(plat::CreateEllipticRgn(-1, -1, form->Width() + 1, form->Height() + 1));
+  EXPECT_TRUE(WindowRegionIs(ellipse.handle));
+}
+
 TEST_F(FormShapeTest, AShadowShrinksTheShapeAndJoinsTheWindowRegion) {
   ShowAs(plat::bsNone);
   TZLKFormShape* shape = NewRectShape();
@@ -224,6 +239,46 @@ TEST_F(FormShapeTest, TheClientAreaDragsTheFormExceptOverChildrenOrWithTheRightB
   EXPECT_EQ(HitTest(POINT{120, 100}), plat::HTCLIENT);
   Region kept(WindowRegion());
   EXPECT_NE(kept.handle, nullptr) << "the window keeps the region it was given";
+}
+
+TEST_F(FormShapeTest, ShapeAndBackgroundHooksComeOffInEitherOrder) {
+  ShowAs(plat::bsNone);
+  for (bool is_shape_removed_first : {true, false}) {
+    SCOPED_TRACE(is_shape_removed_first ? "shape removed first" : "background removed first");
+    auto* fill = new TZLKCustomFormFill(form);
+    fill->SetPaintMode(pcOwnerDraw);
+    int painted = 0;
+    fill->OnPaint = [&](plat::TObject*, plat::TCanvas*, const RECT&) { ++painted; };
+    TZLKFormShape* shape = NewRectShape();
+    shape->FillObject()->SetStyle(sfNone);  // the erase goes on down the chain first
+    fill->Init();
+    shape->Init();
+    const auto erase = [&] {
+      const plat::HDC dc = plat::GetDC(form->Handle());
+      const plat::LRESULT result = plat::SendMessage(form->Handle(), plat::WM_ERASEBKGND, reinterpret_cast<plat::WPARAM>(dc), 0);
+      plat::ReleaseDC(form->Handle(), dc);
+      return result;
+    };
+    EXPECT_EQ(erase(), 1);
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(HitTest(POINT{120, 100}), plat::HTCAPTION);
+    if (is_shape_removed_first) {
+      delete shape;
+      erase();
+      EXPECT_EQ(painted, 2) << "the background stays";
+      EXPECT_EQ(HitTest(POINT{120, 100}), plat::HTCLIENT);
+      delete fill;
+    } else {
+      delete fill;
+      erase();
+      EXPECT_EQ(painted, 1);
+      EXPECT_EQ(HitTest(POINT{120, 100}), plat::HTCAPTION) << "the shape stays";
+      delete shape;
+    }
+    form->SetCaption("still answers");
+    EXPECT_EQ(form->Caption(), "still answers");
+    EXPECT_EQ(HitTest(POINT{120, 100}), plat::HTCLIENT);
+  }
 }
 
 TEST_F(FormShapeTest, ATransparentPanelShowsTheShapesFill) {

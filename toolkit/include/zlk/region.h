@@ -179,6 +179,12 @@ class TZLKRegion : public TZLKObject {
   std::unique_ptr<TZLKPointList> points_;
 };
 
+// A new region with the same area (the caller owns it); null for none.
+plat::HRGN ZLKCopyRegion(plat::HRGN region);
+// Unites `region` with its copy moved `depth` pixels right and down (a
+// shadow's place).
+void ZLKUniteShadowCopy(plat::HRGN region, int depth);
+
 // The region of a form's shape component.
 class TZLKBorderRegion : public TZLKRegion {
  public:
