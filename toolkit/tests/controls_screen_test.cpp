@@ -5,7 +5,6 @@
 // point, the spin button's frame and arrows, and a browse button that drew
 // something.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "plat/user.h"
 #include "plat/testing/fixture.h"
 #include "plat/testing/pixels.h"
+#include "screen_support.h"
 #include "zlk/browse_edit.h"
 #include "zlk/runtime.h"
 #include "zlk/spin_edit.h"
@@ -31,16 +31,6 @@ using plat::test::Image;
 constexpr plat::TColor kFormColor = 0xC0C0C0;
 constexpr plat::UINT_PTR kStepTimer = 77;
 
-std::string ScreenFile(const std::string& name) {
-  const std::string folder = ZLK_SCREEN_DIR;
-  std::system(("mkdir -p '" + folder + "'").c_str());
-  return folder + "/" + name;
-}
-
-uint32_t Pixel(plat::TColor color) {
-  return plat::test::ImagePixel(static_cast<plat::COLORREF>(plat::ColorToRGB(color)));
-}
-
 bool IsUniform(const Image& image, const RECT& area) {
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
@@ -48,11 +38,6 @@ bool IsUniform(const Image& image, const RECT& area) {
     }
   }
   return true;
-}
-
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class ControlsOnScreen : public plat::test::PlatformTest {};

@@ -4,16 +4,15 @@
 // (kept in the build tree's artifacts) show the desktop as it was outside
 // the star, the form's fill inside it, and the form at its new place.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "plat/forms/forms.h"
 #include "plat/forms/runtime.h"
 #include "plat/testing/fixture.h"
 #include "plat/testing/pixels.h"
+#include "screen_support.h"
 #include "plat/user.h"
 #include "zlk/browse_edit.h"
 #include "zlk/custom_control.h"
@@ -33,21 +32,6 @@ constexpr int kSize = 400;
 constexpr POINT kStart{100, 100};
 constexpr POINT kDragBy{60, 40};
 constexpr plat::UINT_PTR kStepTimer = 78;
-
-std::string ScreenFile(const std::string& name) {
-  const std::string folder = PELRITH_SCREEN_DIR;
-  std::system(("mkdir -p '" + folder + "'").c_str());
-  return folder + "/" + name;
-}
-
-uint32_t Pixel(plat::TColor color) {
-  return plat::test::ImagePixel(static_cast<plat::COLORREF>(plat::ColorToRGB(color)));
-}
-
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Client points of a 400 × 400 star (its points at fractions of the size):
 // inside, away from the children and the outline; outside, inside the form's rectangle.

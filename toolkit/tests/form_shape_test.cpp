@@ -14,6 +14,7 @@
 #include "plat/testing/design_mode.h"
 #include "plat/testing/pixels.h"
 #include "plat/user.h"
+#include "owned_region.h"
 #include "toolkit_fixture.h"
 #include "zlk/application.h"
 #include "zlk/custom_control.h"
@@ -26,18 +27,6 @@ namespace {
 using plat::HRGN;
 using plat::POINT;
 using plat::RECT;
-
-struct Region {
-  explicit Region(HRGN handle) : handle(handle) {}
-  ~Region() {
-    if (handle != nullptr) plat::DeleteObject(handle);
-  }
-  Region(const Region&) = delete;
-  Region& operator=(const Region&) = delete;
-  HRGN handle;
-};
-
-Region Rect(int l, int t, int r, int b) { return Region(plat::CreateRectRgn(l, t, r, b)); }
 
 void Combine(HRGN dest, HRGN other, int mode) { plat::CombineRgn(dest, dest, other, mode); }
 
@@ -60,14 +49,7 @@ class FormShapeTest : public ToolkitTest {
     plat::test::Pump();
   }
   // The form's window region now; null when it has none.
-  HRGN WindowRegion() {
-    HRGN region = plat::CreateRectRgn(0, 0, 0, 0);
-    if (plat::GetWindowRgn(form->Handle(), region) == plat::ERROR) {
-      plat::DeleteObject(region);
-      return nullptr;
-    }
-    return region;
-  }
+  HRGN WindowRegion() { return WindowRegionOf(form->Handle()); }
   bool WindowRegionIs(HRGN expected) {
     Region got(WindowRegion());
     return got.handle != nullptr && plat::EqualRgn(got.handle, expected) != 0;
@@ -114,8 +96,8 @@ TEST_F(FormShapeTest, WindowRegionFollowsTheFrameAndTheCaptionOfEveryBorderStyle
       const int fx = Metric(c.frame_x_metric), fy = Metric(c.frame_y_metric), caption = Metric(c.caption_metric);
       const int w = form->Width(), h = form->Height();
       // The client rectangle inflated by 1, moved past the frame and the caption.
-      Region expected = Rect(fx - 1, caption + fy - 1, w - fx + 1, h - fy + 1);
-      Region strip = Rect(0, 0, w, caption + fy);
+      Region expected = RectRegion(fx - 1, caption + fy - 1, w - fx + 1, h - fy + 1);
+      Region strip = RectRegion(0, 0, w, caption + fy);
       const bool has_strip = show_caption && c.style != plat::bsNone;
       Combine(expected.handle, strip.handle, has_strip ? plat::RGN_OR : plat::RGN_DIFF);
       EXPECT_TRUE(WindowRegionIs(expected.handle));
@@ -134,7 +116,7 @@ TEST_F(FormShapeTest, AMaximisedFormKeepsOnlyItsCaptionStrip) {
   plat::test::Pump();
   const int fy = plat::GetSystemMetrics(plat::SM_CYFRAME);
   const int caption = plat::GetSystemMetrics(plat::SM_CYCAPTION);
-  Region strip = Rect(0, 0, form->Width(), caption + fy);
+  Region strip = RectRegion(0, 0, form->Width(), caption + fy);
   EXPECT_TRUE(WindowRegionIs(strip.handle));
 }
 
@@ -158,8 +140,8 @@ TEST_F(FormShapeTest, AShadowShrinksTheShapeAndJoinsTheWindowRegion) {
   shape->Region()->Shadow()->SetStyle(hssSolid);
   shape->Region()->Shadow()->SetDepth(5);  // its change shapes the form again
   const int w = form->Width(), h = form->Height();
-  Region expected = Rect(-1, -1, w + 1 - 5, h + 1 - 5);
-  Region shadow = Rect(4, 4, w + 1, h + 1);
+  Region expected = RectRegion(-1, -1, w + 1 - 5, h + 1 - 5);
+  Region shadow = RectRegion(4, 4, w + 1, h + 1);
   Combine(expected.handle, shadow.handle, plat::RGN_OR);
   EXPECT_TRUE(WindowRegionIs(expected.handle));
 }
@@ -182,7 +164,7 @@ TEST_F(FormShapeTest, AMaskBitmapSizesTheForm) {
   // The mask's region past the frame and caption, with its shadow, and the strip.
   Region expected(plat::CreateEllipticRgn(fx, caption + fy, fx + 60, caption + fy + 40));
   Region shadow(plat::CreateEllipticRgn(fx + 5, caption + fy + 5, fx + 65, caption + fy + 45));
-  Region strip = Rect(0, 0, form->Width(), caption + fy);
+  Region strip = RectRegion(0, 0, form->Width(), caption + fy);
   Combine(expected.handle, shadow.handle, plat::RGN_OR);
   Combine(expected.handle, strip.handle, plat::RGN_OR);
   EXPECT_TRUE(WindowRegionIs(expected.handle));

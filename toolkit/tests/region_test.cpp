@@ -13,6 +13,7 @@
 #include "plat/gdi.h"
 #include "plat/testing/design_mode.h"
 #include "plat/user.h"
+#include "owned_region.h"
 #include "toolkit_fixture.h"
 #include "zlk/region.h"
 
@@ -22,19 +23,6 @@ namespace {
 using plat::HRGN;
 using plat::POINT;
 using plat::RECT;
-
-// Owns a region for the length of a test.
-struct Region {
-  explicit Region(HRGN handle) : handle(handle) {}
-  ~Region() {
-    if (handle != nullptr) plat::DeleteObject(handle);
-  }
-  Region(const Region&) = delete;
-  Region& operator=(const Region&) = delete;
-  HRGN handle;
-};
-
-Region Rect(int l, int t, int r, int b) { return Region(plat::CreateRectRgn(l, t, r, b)); }
 
 HRGN Union(HRGN a, HRGN b) {
   HRGN sum = plat::CreateRectRgn(0, 0, 0, 0);
@@ -48,8 +36,6 @@ std::vector<std::pair<int, int>> Pairs(const std::vector<POINT>& points) {
   for (const POINT& p : points) pairs.emplace_back(p.x, p.y);
   return pairs;
 }
-
-bool Same(HRGN got, HRGN expected) { return got != nullptr && plat::EqualRgn(got, expected) != 0; }
 
 class RegionTest : public ToolkitTest {
  protected:
@@ -120,7 +106,7 @@ TEST_F(RegionTest, EachShapeBuildsItsOutline) {
     Region expected(c.expected);
     region.SetRegionShape(c.shape);
     region.CreateRegion(rect);
-    EXPECT_TRUE(Same(region.BuiltRegion(), expected.handle));
+    EXPECT_TRUE(SameRegion(region.BuiltRegion(), expected.handle));
   }
   // The half round's lower part: the rectangle's bottom corners are out, the
   // middle of its bottom edge in.
@@ -137,34 +123,33 @@ TEST_F(RegionTest, OffsetMovesTheTopLeftAndTheShadowComesOffTheBottomRight) {
   region.SetRegionShape(rsRect);
   region.SetRegionOffset(POINT{4, 6});
   region.CreateRegion(RECT{0, 0, 100, 80});
-  Region moved = Rect(4, 6, 100, 80);
-  EXPECT_TRUE(Same(region.BuiltRegion(), moved.handle));
+  Region moved = RectRegion(4, 6, 100, 80);
+  EXPECT_TRUE(SameRegion(region.BuiltRegion(), moved.handle));
 
   region.SetRegionOffset(POINT{0, 0});
   region.Shadow()->SetStyle(hssSolid);
   region.Shadow()->SetDepth(5);
   region.CreateRegion(RECT{0, 0, 100, 80});
-  Region body = Rect(0, 0, 95, 75);
-  EXPECT_TRUE(Same(region.BuiltRegion(), body.handle)) << "5 pixels smaller on the right and bottom";
+  Region body = RectRegion(0, 0, 95, 75);
+  EXPECT_TRUE(SameRegion(region.BuiltRegion(), body.handle)) << "5 pixels smaller on the right and bottom";
 
   // The window gets the body and its copy moved by the depth.
   region.SetRegion();
-  Region shadow = Rect(5, 5, 100, 80);
+  Region shadow = RectRegion(5, 5, 100, 80);
   Region both(Union(body.handle, shadow.handle));
-  EXPECT_TRUE(Same(region.RegionInUse(), both.handle));
-  Region window(plat::CreateRectRgn(0, 0, 0, 0));
-  ASSERT_NE(plat::GetWindowRgn(form->Handle(), window.handle), plat::ERROR);
-  EXPECT_TRUE(Same(window.handle, both.handle));
+  EXPECT_TRUE(SameRegion(region.RegionInUse(), both.handle));
+  Region window(WindowRegionOf(form->Handle()));
+  EXPECT_TRUE(SameRegion(window.handle, both.handle));
   EXPECT_NE(window.handle, region.RegionInUse()) << "the window has its own copy";
 
   // Switched off, the shadow stays out of the window region.
   region.SetShadowOff(true);
   region.SetRegion();
-  EXPECT_TRUE(Same(region.RegionInUse(), body.handle));
+  EXPECT_TRUE(SameRegion(region.RegionInUse(), body.handle));
 
   region.FreeRegion();
   EXPECT_EQ(region.RegionInUse(), nullptr);
-  EXPECT_EQ(plat::GetWindowRgn(form->Handle(), window.handle), plat::ERROR) << "the window's region is gone";
+  EXPECT_EQ(Region(WindowRegionOf(form->Handle())).handle, nullptr) << "the window's region is gone";
 }
 
 TEST_F(RegionTest, UserRegionByPointsAndItsDesignTimeStandIn) {
@@ -179,34 +164,34 @@ TEST_F(RegionTest, UserRegionByPointsAndItsDesignTimeStandIn) {
   EXPECT_EQ(region.Points()->Count(), 3);
   region.CreateRegion(RECT{0, 0, 50, 50});
   Region expected(plat::CreatePolygonRgn(triangle.data(), 3, plat::ALTERNATE));
-  EXPECT_TRUE(Same(region.BuiltRegion(), expected.handle));
+  EXPECT_TRUE(SameRegion(region.BuiltRegion(), expected.handle));
   EXPECT_TRUE(plat::PtInRegion(region.BuiltRegion(), -5, 1));
   EXPECT_TRUE(plat::PtInRegion(region.BuiltRegion(), 15, 30));
   EXPECT_FALSE(plat::PtInRegion(region.BuiltRegion(), 35, 30));
 
   region.SetRegionShape(rsPointList);
   region.CreateRegion(RECT{0, 0, 50, 50});
-  EXPECT_TRUE(Same(region.BuiltRegion(), expected.handle));
+  EXPECT_TRUE(SameRegion(region.BuiltRegion(), expected.handle));
 
   // While designing a user region stands in as the plain rectangle.
   plat::test::DesignMode::Set(*form, true);
   region.SetRegionShape(rsUserRegion);
   region.CreateRegion(RECT{0, 0, 50, 50});
-  Region plain = Rect(0, 0, 50, 50);
-  EXPECT_TRUE(Same(region.BuiltRegion(), plain.handle));
+  Region plain = RectRegion(0, 0, 50, 50);
+  EXPECT_TRUE(SameRegion(region.BuiltRegion(), plain.handle));
   plat::test::DesignMode::Set(*form, false);
 }
 
 TEST_F(RegionTest, PointListShapeWithNoPointsKeepsTheUserRegion) {
   TZLKRegion region(form);
-  Region square = Rect(5, 5, 25, 25);
+  Region square = RectRegion(5, 5, 25, 25);
   region.SetUserRgn(square.handle);
   ASSERT_FALSE(region.UserRegionData().empty());
   const std::vector<uint8_t> before = region.UserRegionData();
   region.SetRegionShape(rsPointList);
   EXPECT_EQ(region.UserRegionData(), before);
   region.CreateRegion(RECT{0, 0, 50, 50});
-  EXPECT_TRUE(Same(region.BuiltRegion(), square.handle));
+  EXPECT_TRUE(SameRegion(region.BuiltRegion(), square.handle));
 }
 
 TEST_F(RegionTest, StoredPointListReadsAgainWithoutDuplicatesAndKeepsNegativePoints) {
