@@ -29,7 +29,6 @@ using plat::RECT;
 using plat::test::Image;
 
 constexpr plat::TColor kFormColor = 0xC0C0C0;
-constexpr plat::UINT_PTR kStepTimer = 77;
 
 bool IsUniform(const Image& image, const RECT& area) {
   for (int y = area.top; y < area.bottom; ++y) {
@@ -101,23 +100,10 @@ TEST_F(ControlsOnScreen, SpinEditAndBrowseEditShowAndAnswerAClick) {
   // A real click on the upper half steps the value once; a form timer
   // drives the steps while the application's loop runs.
   const POINT upper = button->Parent()->ClientToScreen(POINT{3, 3});
-  bool is_clicked = false;
-  int shell_failures = 0;
-  const auto started = std::chrono::steady_clock::now();
-  form->AddWindowProcHook([&](plat::TMessage& msg) {
-    if (msg.Msg != plat::WM_TIMER || msg.WParam != kStepTimer) return false;
-    if (!is_clicked) {
-      is_clicked = true;
-      shell_failures += Shell("xdotool mousemove " + std::to_string(upper.x) + " " + std::to_string(upper.y) + " click 1") != 0;
-    } else if (spin->Text() != "1" || std::chrono::steady_clock::now() - started > std::chrono::seconds(5)) {
-      plat::KillTimer(form->Handle(), kStepTimer);
-      plat::Application->Terminate();
-    }
-    return true;
-  });
-  plat::SetTimer(form->Handle(), kStepTimer, 100, nullptr);
-  plat::Application->Run();
-  EXPECT_EQ(shell_failures, 0);
+  EXPECT_EQ(RunLoopWithShell(
+                form, "xdotool mousemove " + std::to_string(upper.x) + " " + std::to_string(upper.y) + " click 1",
+                [&] { return spin->Text() != "1"; }, std::chrono::seconds(5)),
+            0);
   EXPECT_EQ(spin->GetValue(), 2);
   zlk::Shutdown();
   plat::forms::Shutdown();

@@ -31,7 +31,6 @@ constexpr plat::TColor kBackdropColor = 0x40B040;  // a green window behind the 
 constexpr int kSize = 400;
 constexpr POINT kStart{100, 100};
 constexpr POINT kDragBy{60, 40};
-constexpr plat::UINT_PTR kStepTimer = 78;
 
 // Client points of a 400 × 400 star (its points at fractions of the size):
 // inside, away from the children and the outline; outside, inside the form's rectangle.
@@ -102,26 +101,12 @@ TEST_F(FormShapeOnScreen, AStarShapedFormShowsTheDesktopAroundItAndMovesWhenDrag
                            " sleep 0.3 mousedown 1 sleep 0.3 mousemove " + std::to_string(from.x + 20) + " " +
                            std::to_string(from.y + 10) + " sleep 0.2 mousemove " + std::to_string(to.x) + " " +
                            std::to_string(to.y) + " sleep 0.3 mouseup 1 &";
-  bool is_started = false;
-  int shell_failures = 0;
-  const auto started = std::chrono::steady_clock::now();
-  form->AddWindowProcHook([&](plat::TMessage& msg) {
-    if (msg.Msg != plat::WM_TIMER || msg.WParam != kStepTimer) return false;
+  const auto is_moved = [&] {
     RECT now{};
     plat::GetWindowRect(form->Handle(), &now);
-    if (!is_started) {
-      is_started = true;
-      shell_failures += Shell(drag) != 0;
-    } else if ((now.left == kStart.x + kDragBy.x && now.top == kStart.y + kDragBy.y && plat::GetCapture() == nullptr) ||
-               std::chrono::steady_clock::now() - started > std::chrono::seconds(8)) {
-      plat::KillTimer(form->Handle(), kStepTimer);
-      plat::Application->Terminate();
-    }
-    return true;
-  });
-  plat::SetTimer(form->Handle(), kStepTimer, 100, nullptr);
-  plat::Application->Run();
-  EXPECT_EQ(shell_failures, 0);
+    return now.left == kStart.x + kDragBy.x && now.top == kStart.y + kDragBy.y && plat::GetCapture() == nullptr;
+  };
+  EXPECT_EQ(RunLoopWithShell(form, drag, is_moved, std::chrono::seconds(8)), 0);
   RECT moved{};
   plat::GetWindowRect(form->Handle(), &moved);
   EXPECT_EQ(moved.left, kStart.x + kDragBy.x);
