@@ -20,6 +20,7 @@
 #include "zlk/custom_control.h"
 #include "zlk/form_fill.h"
 #include "zlk/form_shape.h"
+#include "zlk/region_builders.h"
 
 namespace zlk::test {
 namespace {
@@ -261,6 +262,31 @@ TEST_F(FormShapeTest, ShapeAndBackgroundHooksComeOffInEitherOrder) {
     EXPECT_EQ(form->Caption(), "still answers");
     EXPECT_EQ(HitTest(POINT{120, 100}), plat::HTCLIENT);
   }
+}
+
+TEST_F(FormShapeTest, PaintingFillsTheClientAreaAndFramesTheShape) {
+  ShowAs(plat::bsNone);
+  auto* shape = new TZLKFormShape(form);
+  shape->Region()->SetRegionShape(rsDiamond);
+  shape->Region()->Border()->SetStyle(TZLKRegionBorderStyle::rbRaised);
+  shape->Region()->Border()->SetColor(TZLKRegionBorder::kLightColor, 0x00FFFF);
+  shape->Region()->Border()->SetColor(TZLKRegionBorder::kShadowColor, 0x800080);
+  shape->FillObject()->SetStyle(sfBrush);
+  shape->FillObject()->Brush()->SetColor(0xFF0000);
+  shape->PaintBorder(nullptr);
+  const plat::HDC dc = plat::GetDC(form->Handle());
+  const auto at = [&](int x, int y) { return plat::GetPixel(dc, x, y); };
+  // The frame follows the diamond of the client rectangle: the topmost pixel of
+  // a column left of the middle faces up-left, the lowest right of it down-right.
+  const RECT client{0, 0, form->ClientWidth(), form->ClientHeight()};
+  Region diamond(ZLKCreateDiamondRgn(client));
+  int top = 0, bottom = client.bottom - 1;
+  while (!diamond.Has(client.right / 4, top)) ++top;
+  while (!diamond.Has(client.right * 3 / 4, bottom)) --bottom;
+  EXPECT_EQ(at(client.right / 4, top), 0x00FFFFu) << "upper-left edge in the light colour";
+  EXPECT_EQ(at(client.right * 3 / 4, bottom), 0x800080u) << "lower-right edge in the shadow colour";
+  EXPECT_EQ(at(client.right / 2, client.bottom / 2), 0xFF0000u) << "the fill inside";
+  plat::ReleaseDC(form->Handle(), dc);
 }
 
 TEST_F(FormShapeTest, ATransparentPanelShowsTheShapesFill) {

@@ -301,5 +301,36 @@ TEST_F(RegionTest, ShadowPaintsBesideTheShapeOnly) {
   EXPECT_EQ(bitmap.Canvas()->Pixels(48, 30), plat::clBlack);
 }
 
+TEST_F(RegionTest, PaintingFramesTheBodyBesideItsShadow) {
+  plat::TBitmap bitmap;
+  bitmap.SetPixelFormat(plat::pf24bit);
+  bitmap.SetSize(60, 60);
+  bitmap.Canvas()->Brush()->SetColor(plat::clWhite);
+  bitmap.Canvas()->FillRect(RECT{0, 0, 60, 60});
+  TZLKRegion region(nullptr);
+  region.SetRegionShape(rsRect);
+  region.Border()->SetColor(TZLKRegionBorder::kSingleColor, 0x0000FF);
+  region.Shadow()->SetStyle(hssSolid);
+  region.Shadow()->SetColor(0x00FF00);
+  region.Shadow()->SetDepth(5);
+  region.PaintRegionShape(bitmap.Canvas(), RECT{10, 10, 50, 50});
+  // The body (10, 10, 45, 45) framed inside its edge; its shadow to (50, 50).
+  EXPECT_EQ(bitmap.Canvas()->Pixels(10, 30), static_cast<plat::TColor>(0x0000FF)) << "left edge";
+  EXPECT_EQ(bitmap.Canvas()->Pixels(44, 30), static_cast<plat::TColor>(0x0000FF)) << "right edge";
+  EXPECT_EQ(bitmap.Canvas()->Pixels(30, 44), static_cast<plat::TColor>(0x0000FF)) << "bottom edge";
+  EXPECT_EQ(bitmap.Canvas()->Pixels(47, 30), static_cast<plat::TColor>(0x00FF00)) << "the shadow";
+  EXPECT_EQ(bitmap.Canvas()->Pixels(30, 30), plat::clWhite) << "inside, nothing";
+
+  // Shapes without an outline of their own draw no frame.
+  bitmap.Canvas()->Brush()->SetStyle(plat::bsSolid);  // painting left it clear
+  bitmap.Canvas()->Brush()->SetColor(plat::clWhite);
+  bitmap.Canvas()->FillRect(RECT{0, 0, 60, 60});
+  region.Shadow()->SetStyle(hssNone);
+  region.SetUserRgn(Region(plat::CreateRectRgn(10, 10, 50, 50)).handle);
+  region.SetRegionShape(rsUserRegion);
+  region.PaintRegionShape(bitmap.Canvas(), RECT{10, 10, 50, 50});
+  EXPECT_EQ(bitmap.Canvas()->Pixels(10, 30), plat::clWhite);
+}
+
 }  // namespace
 }  // namespace zlk::test
