@@ -8,12 +8,15 @@ configuration: tiffcp -c g4 for black-and-white TIFF G4 pages (or joining the
 pages of a multi-page file), cjpeg -quality 82 for colour JPEG pages. The two
 sides run in turn, pinned to the same cores; the side that starts a pair
 alternates, so a drift of the machine's load falls on both. Peak memory is
-that of the largest single process, as /usr/bin/time tells it. Printed: the median wall time
-of each side, their ratio (median of the pair-by-pair ratios; < 1 means ours
-is faster), pages a second, peak memory and the goal of the row; then how the
-multi-page batch's time grows from 25 to 50 pages. The outputs of both sides
-are compared once before timing: every JPEG byte for byte, every TIFF page's
-pixels (ImageMagick).
+that of the largest single process, as /usr/bin/time tells it.
+
+Printed: the median wall time of each side, their ratio (median of the
+pair-by-pair ratios; < 1 means ours is faster), the same ratio of CPU time
+(user plus system, steadier than wall time on a loaded machine), pages a
+second, peak memory and the goal of the row; then how the multi-page batch's
+time grows from 25 to 50 pages. The outputs of both sides are compared once
+before timing: every JPEG byte for byte, every TIFF page's pixels
+(ImageMagick).
 
 Usage: bench_processes.py BUILD_DIR SANE_CONFIG_TEMPLATE CORES REPETITIONS
 """
@@ -76,20 +79,21 @@ def peer_script(job, dpi, pages, paper, folder):
 
 
 def timed(command, env, cores):
-    """Wall seconds and peak memory (MiB) of one run, or None when it failed.
+    """(wall seconds, CPU seconds, peak MiB) of one run, or None when it failed.
 
-    The peak is /usr/bin/time's: a child forked from this script would count
-    the script's own memory at the fork."""
+    CPU is user plus system time of the process and its children; the peak is
+    /usr/bin/time's (a child forked from this script would count the script's
+    own memory at the fork)."""
     with tempfile.NamedTemporaryFile("r") as report:
-        full = ["taskset", "-c", cores, "/usr/bin/time", "-o", report.name, "-f", "%M"] + command
+        full = ["taskset", "-c", cores, "/usr/bin/time", "-o", report.name, "-f", "%U %S %M"] + command
         started = time.perf_counter()
         result = subprocess.run(full, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         wall = time.perf_counter() - started
         if result.returncode != 0:
             sys.stderr.write(result.stderr[-2000:])
             return None
-        peak_kib = report.read().split()[-1]
-        return wall, int(peak_kib) / 1024.0
+        user, system, peak_kib = report.read().split()[-3:]
+        return wall, float(user) + float(system), int(peak_kib) / 1024.0
 
 
 def fresh(folder):
@@ -134,7 +138,7 @@ def check_outputs(job, pages, ours, peer):
 
 
 def run_job(host, job, dpi, pages, paper, env, cores, repetitions, scratch):
-    """(pairs of ((wall, peak) ours, (wall, peak) peer), problem or '')."""
+    """(pairs of (ours, peer) as timed() gives them, problem or '')."""
     ours_dir, peer_dir = os.path.join(scratch, "ours"), os.path.join(scratch, "peer")
     ours = [host, ours_dir, job, str(dpi), str(pages), paper]
     peer = ["sh", "-c", peer_script(job, dpi, pages, paper, peer_dir)]
@@ -164,10 +168,11 @@ def run_job(host, job, dpi, pages, paper, env, cores, repetitions, scratch):
 
 
 def print_rows(rows, repetitions, cores):
-    print(f"Whole processes, median of {repetitions} pairs on cores {cores}; ours/peer < 1 means ours is faster.")
+    print(f"Whole processes, median of {repetitions} pairs on cores {cores}; ours/peer < 1 means ours is faster; "
+          "the goals are read against the wall-time ratio.")
     print(f"Load average while running: {' '.join(open('/proc/loadavg').read().split()[:3])}")
-    print(f"{'job':42} {'ours s':>7} {'peer s':>7} {'ours/peer':>9} {'spread':>11} {'pages/s ours/peer':>17} "
-          f"{'peak MiB ours/peer':>18}  goal")
+    print(f"{'job':42} {'ours s':>7} {'peer s':>7} {'wall o/p':>8} {'spread':>11} {'cpu o/p':>8} "
+          f"{'pages/s ours/peer':>17} {'peak MiB ours/peer':>18}  goal")
     for name, pages, time_goal, peak_goal, samples, problem in rows:
         if problem:
             print(f"{name:42} {problem}")
@@ -176,15 +181,17 @@ def print_rows(rows, repetitions, cores):
         ours_s = statistics.median(a[0] for a, _ in samples)
         peer_s = statistics.median(b[0] for _, b in samples)
         ratio = statistics.median(ratios)
-        ours_mib = statistics.median(a[1] for a, _ in samples)
-        peer_mib = statistics.median(b[1] for _, b in samples)
+        cpu_ratio = statistics.median(a[1] / b[1] for a, b in samples)
+        ours_mib = statistics.median(a[2] for a, _ in samples)
+        peer_mib = statistics.median(b[2] for _, b in samples)
         spread = f"{min(ratios):.2f}-{max(ratios):.2f}"
         rate = f"{pages / ours_s:.1f} / {pages / peer_s:.1f}"
         peak = f"{ours_mib:.1f} / {peer_mib:.1f}"
         goal = f"<= {time_goal:.1f}x ({'met' if ratio <= time_goal else 'MISSED'})"
         if peak_goal is not None:
             goal += f", peak <= {peak_goal:.0f} MiB ({'met' if ours_mib <= peak_goal else 'MISSED'})"
-        print(f"{name:42} {ours_s:7.2f} {peer_s:7.2f} {ratio:9.2f} {spread:>11} {rate:>17} {peak:>18}  {goal}")
+        print(f"{name:42} {ours_s:7.2f} {peer_s:7.2f} {ratio:8.2f} {spread:>11} {cpu_ratio:8.2f} {rate:>17} "
+              f"{peak:>18}  {goal}")
 
 
 def print_growth(rows):
