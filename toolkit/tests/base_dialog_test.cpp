@@ -45,6 +45,7 @@ class SampleDialog : public TZLKBaseDialog {
     extra->SetParent(form.get());
     extra->SetBounds(10, 10, 80, 24);
     styler = new TZLKFormStyler(form.get());
+    styler->SetOptions({fsUseFormCaption});
     back = new TZLKBack(form.get());
     back->SetEnabled(false);
     plat::test::SetIdleScript(while_shown);
@@ -167,10 +168,8 @@ TEST_F(BaseDialogTest, StylerAndBackgroundFollowTheDialog) {
   SampleDialog dialog(nullptr);
   dialog.while_shown = {[&] { dialog.form->SetModalResult(plat::mrOk); }};
   dialog.Execute();
-  TZLKFormStyleOptions expected = TZLKFormStyler(nullptr).Options();
-  expected.Include(fsCheckSystemGradient);
   EXPECT_FALSE(dialog.styler->Enabled());
-  EXPECT_EQ(dialog.styler->Options(), expected);
+  EXPECT_EQ(dialog.styler->Options(), (TZLKFormStyleOptions{fsUseFormCaption, fsCheckSystemGradient}));
   EXPECT_FALSE(dialog.back->Enabled()) << "no list: the background is left alone";
   EXPECT_EQ(dialog.back->ImageList(), nullptr);
 
@@ -187,7 +186,7 @@ TEST_F(BaseDialogTest, StylerAndBackgroundFollowTheDialog) {
   dialog.Execute();
   EXPECT_TRUE(is_styled_while_shown);
   EXPECT_EQ(dialog.styler->Colors(), 64);
-  EXPECT_TRUE(dialog.styler->Options().Contains(fsCheckSystemGradient));
+  EXPECT_EQ(dialog.styler->Options(), (TZLKFormStyleOptions{fsUseFormCaption, fsCheckSystemGradient}));
   EXPECT_TRUE(dialog.back->Enabled());
   EXPECT_EQ(dialog.back->ImageList(), list);
   EXPECT_EQ(dialog.back->ListIndex(), 1);
