@@ -1,6 +1,6 @@
 // Window-procedure hook components. Each holds its own token, so removing
-// one never touches another's hook; after WM_DESTROY the hook does nothing
-// of its own and every message reaches the form.
+// one never touches another's hook; from WM_DESTROY to the window's end the
+// hook does nothing of its own and every message reaches the form.
 #include "zlk/wndproc_component.h"
 
 #include "plat/forms/forms.h"
@@ -59,6 +59,12 @@ void TZLKWndProcComponent::Init() {
 }
 
 bool TZLKWndProcComponent::FormHook(plat::TMessage& msg) {
+  if (msg.Msg == plat::WM_NCDESTROY) {
+    // The window's last message: the form keeps this hook for its next
+    // window, where it works again.
+    is_destroying_ = false;
+    return false;
+  }
   if (is_destroying_) return false;
   if (msg.Msg == plat::WM_DESTROY) {
     is_destroying_ = true;

@@ -240,6 +240,20 @@ TEST_F(ControlBasesTest, AfterDestroyEveryMessageReachesTheForm) {
   EXPECT_EQ(runs[0][1], plat::WM_USER + 8);
 }
 
+TEST_F(ControlBasesTest, AfterItsWindowIsDestroyedTheFormsNextWindowIsHookedAgain) {
+  auto* hook = new CountingHook(form);
+  hook->Init();
+  plat::DestroyWindow(form->Handle());
+  form->Show();  // a new window
+  plat::SendMessage(form->Handle(), plat::WM_USER + 7, 0, 0);
+  EXPECT_EQ(hook->seen, 1);
+  EXPECT_TRUE(hook->Hooked());
+  delete hook;
+  plat::SendMessage(form->Handle(), plat::WM_USER + 7, 0, 0);
+  form->SetCaption("still answers");
+  EXPECT_EQ(form->Caption(), "still answers");
+}
+
 // ---- Graphic buttons ------------------------------------------------------------------------
 
 TEST_F(ControlBasesTest, ButtonStateFollowsPressMoveAndRelease) {

@@ -1,8 +1,8 @@
 // A component that sees the messages of its owner form's window (and, with
 // HandleApp, of the application's window) through the class library's
 // window-procedure hook tokens: hooks of several components come off in
-// any order, and once the form's window is being destroyed every message
-// goes on to the form untouched.
+// any order; while the form's window is being destroyed every message goes
+// on to the form untouched, and the form's next window is hooked again.
 #ifndef ZLK_WNDPROC_COMPONENT_H_
 #define ZLK_WNDPROC_COMPONENT_H_
 
