@@ -82,16 +82,35 @@ void TCustomForm::MenuGone(TMainMenu* menu) {
 
 bool TCustomForm::IsShortCut(const TMessage& msg) { return menu_ != nullptr && menu_->IsShortCut(msg); }
 
+namespace {
+
+// Runs `recreate`, which gives the form a new window for a changed frame,
+// and shows the new window as the old one was shown.
+template <typename Recreate>
+void ShowAgainAfter(TCustomForm* form, Recreate recreate) {
+  const bool was_shown = form->HandleAllocated() && IsWindowVisible(form->Handle());
+  const bool was_active = was_shown && GetActiveWindow() == form->Handle();
+  const TWindowState state = form->WindowState();
+  recreate();
+  if (!was_shown || !form->HandleAllocated()) return;
+  ShowWindow(form->Handle(), state == wsMaximized   ? SW_SHOWMAXIMIZED
+                                   : state == wsMinimized ? SW_SHOWMINIMIZED
+                                   : was_active           ? SW_SHOW
+                                                          : SW_SHOWNA);
+}
+
+}  // namespace
+
 void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
   if (style == border_style_) return;
   border_style_ = style;
-  RecreateWnd();
+  ShowAgainAfter(this, [this] { RecreateWnd(); });
 }
 
 void TCustomForm::SetBorderIcons(TBorderIcons icons) {
   if (icons == border_icons_) return;
   border_icons_ = icons;
-  RecreateWnd();
+  ShowAgainAfter(this, [this] { RecreateWnd(); });
 }
 
 void TCustomForm::SetFormStyle(TFormStyle style) {

@@ -257,6 +257,22 @@ TEST_F(ControlsTest, HookAnswersAndSurvivesRecreatingTheWindow) {
   delete form;
 }
 
+TEST_F(ControlsTest, AShownFormStaysShownThroughANewFrame) {
+  auto* shown = new TForm(Application);
+  shown->Show();
+  auto* hidden = new TForm(Application);
+  hidden->HandleNeeded();
+  shown->SetBorderStyle(bsToolWindow);
+  shown->SetBorderIcons(TBorderIcons{biSystemMenu});
+  hidden->SetBorderStyle(bsDialog);
+  EXPECT_TRUE(shown->Visible());
+  EXPECT_TRUE(IsWindowVisible(shown->Handle()));
+  EXPECT_FALSE(hidden->Visible());
+  EXPECT_FALSE(IsWindowVisible(hidden->Handle()));
+  delete hidden;
+  delete shown;
+}
+
 TEST_F(ControlsTest, ExceptionInAHandlerEndsAtTheDispatchBoundary) {
   auto* form = new TForm(Application);
   form->Show();
