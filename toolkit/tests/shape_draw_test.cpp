@@ -180,42 +180,39 @@ TEST_F(ShapeDrawTest, WithoutABevelTheOutlineIsOneBlackPixelAndWidthZeroDrawsNon
 // each shows in one pixel at the shape's edge.
 TEST_F(ShapeDrawTest, TheStarsLeftTipAndTheRoundRectsFarCornerAreNotInset) {
   constexpr plat::TColor kPen = 0x000000;
-  {
-    // Star in (10, 10, 50, 50), bevel 2: i = 1, j = 0, Y(0.38) = 10 + 15.
-    // Left tip (10 + 0, 25): the 2-pixel pen round (11, 26) covers (10, 25);
-    // inset by i it would lie round (12, 26), 1.58 away. The top tip
-    // (30, 10 + 1) lies round (31, 12), which leaves (30, 10) bare.
+  struct Sample {
+    int x, y;
+    plat::TColor color;
+  };
+  const struct Case {
+    const char* name;
+    TZLKShapeType shape;
+    int bevel_width;
+    plat::RECT rect;
+    std::vector<Sample> samples;
+  } cases[] = {
+      // Star, bevel 2: i = 1, j = 0, Y(0.38) = 10 + 15. Left tip (10 + 0, 25):
+      // the 2-pixel pen round (11, 26) covers (10, 25); inset by i it would
+      // lie round (12, 26), 1.58 away. The top tip (30, 10 + 1) lies round
+      // (31, 12), which leaves (30, 10) bare.
+      {"star", stStar, 2, {10, 10, 50, 50}, {{10, 25, kPen}, {9, 25, kBack}, {30, 10, kBack}, {30, 11, kPen}}},
+      // Round rectangle, bevel 3: i = j = 1, so the inner figure is
+      // (11, 11, 50, 40); the 3-pixel pen reaches one pixel beyond it on
+      // every side: columns 10-12 and 48-50, rows 10-12 and 38-40. Inset by
+      // j the right ring would be 47-49.
+      {"round rect", stRoundRect, 3, {10, 10, 50, 40},
+       {{10, 25, kPen}, {9, 25, kBack}, {47, 25, kFill}, {50, 25, kPen}, {51, 25, kBack}, {30, 40, kPen},
+        {30, 41, kBack}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ShapeArgs setup;
-    setup.shape = stStar;
-    setup.bevel.SetWidth(2);
+    setup.shape = c.shape;
+    setup.bevel.SetWidth(c.bevel_width);
     setup.bevel.SetColor(kPen);
     auto bitmap = Canvas(60, 60);
-    setup.Draw(bitmap->Canvas(), plat::RECT{10, 10, 50, 50});
-    plat::TCanvas* canvas = bitmap->Canvas();
-    EXPECT_EQ(canvas->Pixels(10, 25), kPen);
-    EXPECT_EQ(canvas->Pixels(9, 25), kBack);
-    EXPECT_EQ(canvas->Pixels(30, 10), kBack);
-    EXPECT_EQ(canvas->Pixels(30, 11), kPen);
-  }
-  {
-    // Round rectangle in (10, 10, 50, 40), bevel 3: i = j = 1, so the inner
-    // figure is (11, 11, 50, 40); the 3-pixel pen reaches one pixel beyond
-    // it on every side: columns 10-12 and 48-50, rows 10-12 and 38-40.
-    // Inset by j the right ring would be 47-49.
-    ShapeArgs setup;
-    setup.shape = stRoundRect;
-    setup.bevel.SetWidth(3);
-    setup.bevel.SetColor(kPen);
-    auto bitmap = Canvas(60, 50);
-    setup.Draw(bitmap->Canvas(), plat::RECT{10, 10, 50, 40});
-    plat::TCanvas* canvas = bitmap->Canvas();
-    EXPECT_EQ(canvas->Pixels(10, 25), kPen);
-    EXPECT_EQ(canvas->Pixels(9, 25), kBack);
-    EXPECT_EQ(canvas->Pixels(47, 25), kFill);
-    EXPECT_EQ(canvas->Pixels(50, 25), kPen);
-    EXPECT_EQ(canvas->Pixels(51, 25), kBack);
-    EXPECT_EQ(canvas->Pixels(30, 40), kPen);
-    EXPECT_EQ(canvas->Pixels(30, 41), kBack);
+    setup.Draw(bitmap->Canvas(), c.rect);
+    for (const Sample& s : c.samples) EXPECT_EQ(bitmap->Canvas()->Pixels(s.x, s.y), s.color) << s.x << "," << s.y;
   }
 }
 
