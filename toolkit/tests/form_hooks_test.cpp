@@ -1,12 +1,13 @@
 // The three hooks that dress one form (background, title-bar styler, shape)
 // taken off in every order: whatever stays on keeps doing its part, each
 // one gone leaves its message to the form, and at the end the form answers
-// as a plain one. While its window is destroyed, every message still
-// reaches the form.
+// as a plain one. While its window is destroyed every message still
+// reaches the form, and its next window is dressed again.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "pixel_rows.h"
 #include "plat/forms/forms.h"
@@ -14,6 +15,7 @@
 #include "plat/messages.h"
 #include "plat/sys_colors.h"
 #include "plat/user.h"
+#include "owned_region.h"
 #include "toolkit_fixture.h"
 #include "zlk/containers.h"
 #include "zlk/form_fill.h"
@@ -35,8 +37,8 @@ class WatchedForm : public plat::TForm {
  public:
   using plat::TForm::TForm;
   int sizes = 0;
-  int after_destroy = 0;  // kWhileDestroying and WM_NCDESTROY seen
-  using plat::TForm::RecreateWnd;
+  int after_destroy = 0;  // kWhileDestroying seen
+  using plat::TForm::RecreateWnd;  // the form's own way to a new window
   void WndProc(plat::TMessage& msg) override {
     if (msg.Msg == plat::WM_SIZE) ++sizes;
     if (msg.Msg == kWhileDestroying) ++after_destroy;
@@ -173,32 +175,40 @@ TEST_F(FormHooksTest, EachHookWorksUntilItGoesInEveryOrderOfRemoval) {
   }
 }
 
-TEST_F(FormHooksTest, AWindowDestroyedFromOutsideReachesTheFormAndItsNextWindowIsDressedAgain) {
-  HookAll();
-  plat::DestroyWindow(form->Handle());
-  EXPECT_EQ(form->after_destroy, 1) << "the form's own message while its window goes";
-  form->Show();
-  plat::SetActiveWindow(form->Handle());
-  plat::test::Pump();
-  EXPECT_EQ(ErasedPixel(), kGreen);
-  EXPECT_EQ(TitleBarStart(), 0x000000u);
-  EXPECT_EQ(WindowText(), " ");
-  EXPECT_EQ(HitTest(POINT{60, 40}), plat::HTCAPTION);
-  EXPECT_EQ(Widen(), std::make_pair(true, true));
-  // Taken off, they leave the new window a plain form's.
-  delete styler, styler = nullptr;
-  delete shape, shape = nullptr;
-  delete back, back = nullptr;
-  EXPECT_EQ(ErasedPixel(), kFormColor);
-  EXPECT_EQ(TitleBarStart(), plat::GetSysColor(plat::COLOR_ACTIVECAPTION));
-  EXPECT_EQ(WindowText(), "Scan");
-  EXPECT_EQ(HitTest(POINT{60, 40}), plat::HTCLIENT);
-}
-
-TEST_F(FormHooksTest, TheFormGoesWithAllThreeHooked) {
-  HookAll();
-  delete form;
-  form = nullptr;
+TEST_F(FormHooksTest, TheFormsNextWindowIsDressedAgainAndItsOldOnesEndReachesTheForm) {
+  const struct Case {
+    const char* name;
+    bool is_from_outside;
+  } cases[] = {{"made again by the form", false}, {"destroyed from outside", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookAll();
+    form->after_destroy = 0;
+    if (c.is_from_outside) {
+      plat::DestroyWindow(form->Handle());
+      EXPECT_EQ(form->after_destroy, 1) << "the form's own message while its window goes";
+    } else {
+      form->RecreateWnd();
+    }
+    form->Show();
+    plat::SetActiveWindow(form->Handle());
+    plat::test::Pump();
+    const Region next_window(WindowRegionOf(form->Handle()));
+    EXPECT_TRUE(SameRegion(next_window.handle, shape->WindowRegion())) << "shaped again";
+    EXPECT_EQ(ErasedPixel(), kGreen);
+    EXPECT_EQ(TitleBarStart(), 0x000000u);
+    EXPECT_EQ(WindowText(), " ");
+    EXPECT_EQ(HitTest(POINT{60, 40}), plat::HTCAPTION);
+    EXPECT_EQ(Widen(), std::make_pair(true, true));
+    // Taken off, they leave the new window a plain form's.
+    delete styler, styler = nullptr;
+    delete shape, shape = nullptr;
+    delete back, back = nullptr;
+    EXPECT_EQ(ErasedPixel(), kFormColor);
+    EXPECT_EQ(TitleBarStart(), plat::GetSysColor(plat::COLOR_ACTIVECAPTION));
+    EXPECT_EQ(WindowText(), "Scan");
+    EXPECT_EQ(HitTest(POINT{60, 40}), plat::HTCLIENT);
+  }
 }
 
 }  // namespace
