@@ -239,6 +239,7 @@ class Headless final : public HeadlessBackend {
   void SetScreenSize(int width_px, int height_px) override {
     screen_.width_px = width_px;
     screen_.height_px = height_px;
+    screen_.work_area = RECT{0, 0, width_px, height_px};
   }
 
   Image Snapshot(HWND hwnd) const override {

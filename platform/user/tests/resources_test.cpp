@@ -61,6 +61,13 @@ TEST_F(ResourcesTest, MetricsFollowTheScreenAndTheReportedDepth) {
   RECT work{};
   ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
   EXPECT_EQ(work.right, 1024);
+  // A test's smaller screen is also its work area.
+  test::SetScreenSize(640, 480);
+  RECT small{};
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &small, 0));
+  test::SetScreenSize(1024, 768);
+  EXPECT_EQ(small.right, 640);
+  EXPECT_EQ(small.bottom, 480);
   // The non-client metrics: the classic sizes and the captions' own font.
   NONCLIENTMETRICS metrics;
   ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
