@@ -136,8 +136,9 @@ void TZLKFormShape::ReRegion() {
       form->HandleAllocated() && (plat::GetWindowLong(form->Handle(), plat::GWL_STYLE) & plat::WS_MAXIMIZE) != 0;
   const FrameMetrics m = FrameOf(form->BorderStyle(), IsDesigning());
   const int depth = region_->ShadowDepth();
-  if (!is_maximized && region_->Shape() == rsBitmap) {
-    const plat::TBitmap* mask = region_->Mask()->BorderBmp(TZLKRegionMask::kBorderBmp);
+  const plat::TBitmap* mask = region_->Mask()->BorderBmp(TZLKRegionMask::kBorderBmp);
+  // A mask without a picture yet would shrink the form to its frame.
+  if (!is_maximized && region_->Shape() == rsBitmap && !mask->Empty()) {
     form->SetBounds(form->Left(), form->Top(), mask->Width() + depth + 2 * m.fx,
                     mask->Height() + m.caption + 2 * m.fy + depth);
   }

@@ -45,8 +45,6 @@ class FormShapeTest : public ToolkitTest {
     delete form;
     ToolkitTest::TearDown();
   }
-  // A new window of another border style is not shown again by itself:
-  // the style comes first.
   void ShowAs(plat::TFormBorderStyle style) {
     form->SetBorderStyle(style);
     form->Show();
@@ -154,6 +152,9 @@ TEST_F(FormShapeTest, AMaskBitmapSizesTheForm) {
   ShowAs(plat::bsSingle);
   auto* shape = new TZLKFormShape(form);
   TZLKRegion* region = shape->Region();
+  region->SetRegionShape(rsBitmap);
+  EXPECT_EQ(form->Width(), 240) << "no picture in the mask yet: the size stays";
+  region->SetRegionShape(rsRect);
   region->Mask()->BorderBmp(TZLKRegionMask::kBorderBmp)->SetSize(60, 40);
   Region mask_shape(plat::CreateEllipticRgn(0, 0, 60, 40));
   region->Mask()->GetRegionData(mask_shape.handle);
