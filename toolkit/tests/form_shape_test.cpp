@@ -10,7 +10,9 @@
 
 #include "plat/backend.h"
 #include "plat/forms/exceptions.h"
+#include "plat/forms/bitmap.h"
 #include "plat/forms/forms.h"
+#include "plat/forms/streams.h"
 #include "plat/gdi.h"
 #include "plat/messages.h"
 #include "plat/testing/design_mode.h"
@@ -19,6 +21,7 @@
 #include "owned_region.h"
 #include "toolkit_fixture.h"
 #include "zlk/application.h"
+#include "zlk/container.h"
 #include "zlk/custom_control.h"
 #include "zlk/form_fill.h"
 #include "zlk/form_styler.h"
@@ -313,6 +316,28 @@ TEST_F(FormShapeTest, ATransparentPanelShowsTheShapesFill) {
   const uint32_t red = plat::test::ImagePixel(0x0000FF);
   EXPECT_EQ(shot.At(10, 10), red) << "the form's own client area";
   EXPECT_EQ(shot.At(70, 55), red) << "inside the transparent panel";
+
+  // The shape's own copy: the part under a rectangle moved by the point.
+  plat::TBitmap target;
+  target.SetPixelFormat(plat::pf24bit);
+  target.SetSize(10, 10);
+  ASSERT_TRUE(shape->BackDrawArea(target.Canvas(), RECT{0, 0, 10, 10}, POINT{20, 20}));
+  EXPECT_EQ(target.Canvas()->Pixels(5, 5), static_cast<plat::TColor>(0x0000FF));
+  shape->FillObject()->SetStyle(sfNone);
+  EXPECT_FALSE(shape->BackBitmapCheck()) << "no fill, no background";
+}
+
+TEST_F(FormShapeTest, AGlobalImageListIsStoredByItsIdentifier) {
+  auto* shape = new TZLKFormShape(form);
+  EXPECT_FALSE(shape->HasImageListIdent());
+  shape->SetImageList(ZLKContainer->ImageList());
+  ASSERT_TRUE(shape->HasImageListIdent());
+  plat::TMemoryStream stream;
+  shape->WriteImageListIdent(stream);
+  auto* other = new TZLKFormShape(form);
+  stream.SetPosition(0);
+  other->ReadImageListIdent(stream);
+  EXPECT_EQ(other->ImageList(), ZLKContainer->ImageList());
 }
 
 TEST_F(FormShapeTest, OnlyOneShapeStandsOnAFormWhileDesigning) {
