@@ -7,8 +7,9 @@ control (build/bench/bench/acquire_batch_host) and, beside it, has scanimage
 configuration: tiffcp -c g4 for black-and-white TIFF G4 pages (or joining the
 pages of a multi-page file), cjpeg -quality 82 for colour JPEG pages. The two
 sides run in turn, pinned to the same cores; the side that starts a pair
-alternates, so a drift of the machine's load falls on both. Peak memory is
-that of the largest single process, as /usr/bin/time tells it.
+alternates, so a drift of the machine's load falls on both; a short job gets
+more pairs. Peak memory is that of the largest single process, as
+/usr/bin/time tells it.
 
 Printed: the median wall time of each side, their ratio (median of the
 pair-by-pair ratios; < 1 means ours is faster), the same ratio of CPU time
@@ -21,6 +22,7 @@ before timing: every JPEG byte for byte, every TIFF page's pixels
 Usage: bench_processes.py BUILD_DIR SANE_CONFIG_TEMPLATE CORES REPETITIONS
 """
 import filecmp
+import math
 import os
 import shutil
 import statistics
@@ -53,6 +55,8 @@ JOBS = [
     ("b/w -> multi-page G4, 300 dpi, 25 pages", "g4-multi", 300, 25, "a4", 1.0, None),
     ("b/w -> multi-page G4, 300 dpi, 50 pages", "g4-multi", 300, 50, "a4", 1.0, None),
 ]
+# Seconds of pairs a row aims at (see pair_count).
+PAIR_SECONDS = 30
 # Linear growth: twice the pages in at most this share over twice the time.
 LINEAR_SLACK = 1.1
 
@@ -137,6 +141,13 @@ def check_outputs(job, pages, ours, peer):
     return ""
 
 
+def pair_count(repetitions, pair_seconds):
+    """Short jobs get more pairs, up to five times as many, so that each row
+    spends about PAIR_SECONDS in pairs and a moment's load weighs less."""
+    wanted = math.ceil(PAIR_SECONDS / max(pair_seconds, 0.01))
+    return max(repetitions, min(5 * repetitions, wanted))
+
+
 def run_job(host, job, dpi, pages, paper, env, cores, repetitions, scratch):
     """(pairs of (ours, peer) as timed() gives them, problem or '')."""
     ours_dir, peer_dir = os.path.join(scratch, "ours"), os.path.join(scratch, "peer")
@@ -154,7 +165,7 @@ def run_job(host, job, dpi, pages, paper, env, cores, repetitions, scratch):
     if problem:
         return [], problem
     samples = []
-    for i in range(repetitions):
+    for i in range(pair_count(repetitions, first[0][0] + first[1][0])):
         if i % 2 == 0:
             a = side(ours, ours_dir)
             b = side(peer, peer_dir)
@@ -168,10 +179,10 @@ def run_job(host, job, dpi, pages, paper, env, cores, repetitions, scratch):
 
 
 def print_rows(rows, repetitions, cores):
-    print(f"Whole processes, median of {repetitions} pairs on cores {cores}; ours/peer < 1 means ours is faster; "
-          "the goals are read against the wall-time ratio.")
+    print(f"Whole processes, median of {repetitions} pairs or more (short jobs up to {5 * repetitions}) on cores "
+          f"{cores}; ours/peer < 1 means ours is faster; the goals are read against the wall-time ratio.")
     print(f"Load average while running: {' '.join(open('/proc/loadavg').read().split()[:3])}")
-    print(f"{'job':42} {'ours s':>7} {'peer s':>7} {'wall o/p':>8} {'spread':>11} {'cpu o/p':>8} "
+    print(f"{'job':42} {'pairs':>5} {'ours s':>7} {'peer s':>7} {'wall o/p':>8} {'spread':>11} {'cpu o/p':>8} "
           f"{'pages/s ours/peer':>17} {'peak MiB ours/peer':>18}  goal")
     for name, pages, time_goal, peak_goal, samples, problem in rows:
         if problem:
@@ -190,20 +201,26 @@ def print_rows(rows, repetitions, cores):
         goal = f"<= {time_goal:.1f}x ({'met' if ratio <= time_goal else 'MISSED'})"
         if peak_goal is not None:
             goal += f", peak <= {peak_goal:.0f} MiB ({'met' if ours_mib <= peak_goal else 'MISSED'})"
-        print(f"{name:42} {ours_s:7.2f} {peer_s:7.2f} {ratio:8.2f} {spread:>11} {cpu_ratio:8.2f} {rate:>17} "
+        print(f"{name:42} {len(samples):5} {ours_s:7.2f} {peer_s:7.2f} {ratio:8.2f} {spread:>11} {cpu_ratio:8.2f} {rate:>17} "
               f"{peak:>18}  {goal}")
 
 
 def print_growth(rows):
-    """How the multi-page batch's time grows from 25 to 50 pages."""
+    """How the multi-page batch's time grows from 25 to 50 pages, in wall and
+    in CPU time (the rows ran at different moments: CPU time is the steadier)."""
     multi = {pages: samples for name, pages, _, _, samples, problem in rows if "multi-page" in name and not problem}
     if 25 not in multi or 50 not in multi:
         return
-    ours = statistics.median(a[0] for a, _ in multi[50]) / statistics.median(a[0] for a, _ in multi[25])
-    peer = statistics.median(b[0] for _, b in multi[50]) / statistics.median(b[0] for _, b in multi[25])
+
+    def growth(side, figure):
+        return (statistics.median(pair[side][figure] for pair in multi[50]) /
+                statistics.median(pair[side][figure] for pair in multi[25]))
+
+    ours, peer = growth(0, 0), growth(1, 0)
     verdict = "met" if ours <= 2 * LINEAR_SLACK else "MISSED"
-    print(f"multi-page G4, time of 50 pages / 25 pages: ours {ours:.2f}, peer {peer:.2f}; "
-          f"goal linear, <= {2 * LINEAR_SLACK:.1f} ({verdict})")
+    print(f"multi-page G4, time of 50 pages / 25 pages: wall ours {ours:.2f}, peer {peer:.2f}; "
+          f"cpu ours {growth(0, 1):.2f}, peer {growth(1, 1):.2f}; goal linear, wall <= {2 * LINEAR_SLACK:.1f} "
+          f"({verdict})")
 
 
 def main():
