@@ -88,9 +88,9 @@ std::string InterchangeFolderOf(const IncludeLine& line) {
 // atomic and temporary files and log, its types, and the packed-bitmap header
 // checks that the library and the drawing layer share. The fault-injection
 // hook is turned by tests only.
-constexpr std::array<std::string_view, 7> kKernelServices = {
+constexpr std::array<std::string_view, 8> kKernelServices = {
     "plat/files.h",    "plat/global_memory.h", "plat/atomic_file.h", "plat/temp_file.h",
-    "plat/log_file.h", "plat/types.h",         "plat/packed_dib.h"};
+    "plat/log_file.h", "plat/types.h",         "plat/packed_dib.h",  "plat/kept_blocks.h"};
 constexpr std::string_view kKernelTestHook = "plat/fault_injection.h";
 
 // System headers of windowing toolkits, X11 and scanners.

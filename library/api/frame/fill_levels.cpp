@@ -7,6 +7,7 @@
 #include "core/objects/attributes.h"
 #include "core/status.h"
 #include "core/streams/stream.h"
+#include "plat/kept_blocks.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int FillImageWithLevels(IpiSystem* sys, IpiObject* image, const std::array<int32
   IPI_RETURN_IF_ERROR(IpiObjectDataSize(sys, *live, &elements, &total_bytes, &bits));
   const int64_t bands = std::max<int64_t>(live->fields.dimension[kDimB], 1);
   const int64_t plane_bytes = total_bytes / bands;
-  std::vector<uint8_t> buffer(static_cast<size_t>(total_bytes));
+  plat::KeptBytes buffer(static_cast<size_t>(total_bytes));
   for (int64_t band = 0; band < bands; ++band) {
     const uint8_t value = ByteOfLevel(levels[static_cast<size_t>(std::min<int64_t>(band, 2))], live->fields.data_precision, bits);
     std::fill_n(buffer.begin() + static_cast<std::ptrdiff_t>(plane_bytes * band), plane_bytes, value);

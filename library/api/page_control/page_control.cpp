@@ -31,6 +31,7 @@
 #include "interchange/identify/image_count.h"
 #include "interchange/tiff/tiff_tags.h"
 #include "plat/files.h"
+#include "plat/kept_blocks.h"
 #include "plat/temp_file.h"
 
 namespace {
@@ -257,6 +258,18 @@ int CopyExistingFile(const char* file_name, std::vector<uint8_t>* copy) {
   return kCmiStatusSystemFailure;
 }
 
+// The whole of a written fragment file (at most kMaxFragmentBytes).
+bool ReadFragment(const std::string& path, plat::KeptBytes* out) {
+  plat::File file;
+  uint64_t size_bytes = 0;
+  if (plat::File::Open(path, plat::FileMode::kReadExisting, file) != plat::OpenStatus::kOk ||
+      !file.Size(size_bytes) || size_bytes > kMaxFragmentBytes) {
+    return false;
+  }
+  out->resize(static_cast<size_t>(size_bytes));
+  return file.ReadExactAt(0, out->data(), out->size());
+}
+
 // Appends the bitmaps to the TIFF `file` in place: the new pages, prepared as
 // for any write, are written as a TIFF file of their own (in the file's byte
 // order) to a temporary file and moved behind the end of `file`.
@@ -288,8 +301,9 @@ int32_t AppendInPlace(CmiCall& call, plat::File& file, const TiffChain& chain, c
     return call.Close();
   }
   if (!call.Ok(IpiWriteImageFile(sys, list, temp.path().c_str(), kFormatTiff, nullptr, 0))) return call.Close();
-  std::vector<uint8_t> fragment;
-  if (plat::ReadWholeFile(temp.path(), kMaxFragmentBytes, fragment) != plat::ReadStatus::kOk) {
+  // The new pages' bytes are read into a block kept for the next page's append.
+  plat::KeptBytes fragment;
+  if (!ReadFragment(temp.path(), &fragment)) {
     call.Fail(kCmiStatusSystemFailure);
     return call.Close();
   }

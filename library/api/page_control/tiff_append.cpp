@@ -57,7 +57,7 @@ struct Patch {
 // its pages after the file's `old_pages`; `first` becomes the first moved
 // directory's offset, `pages` the fragment's pages. 0, 18 past the page cap,
 // 22 for a malformed fragment.
-int MoveFragment(std::vector<uint8_t>& fragment, ByteOrder order, uint64_t delta, uint32_t old_pages,
+int MoveFragment(plat::KeptBytes& fragment, ByteOrder order, uint64_t delta, uint32_t old_pages,
                  uint32_t* first, uint32_t* pages) {
   ByteReader reader(fragment);
   ByteOrder fragment_order = ByteOrder::kLittleEndian;
@@ -212,7 +212,7 @@ bool ReadTiffChain(plat::File& file, TiffChain* chain) {
   return !chain->directories.empty();
 }
 
-int AppendTiffPages(plat::File& file, const TiffChain& chain, std::vector<uint8_t> fragment) {
+int AppendTiffPages(plat::File& file, const TiffChain& chain, plat::KeptBytes fragment) {
   if (fragment.size() <= kTiffHeaderBytes) return kIpiSyntaxError;
   // The fragment's bytes after its header go to `base`, a word boundary at
   // or after the end of the file.

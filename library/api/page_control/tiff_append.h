@@ -13,6 +13,7 @@
 
 #include "interchange/io/byte_reader.h"
 #include "plat/files.h"
+#include "plat/kept_blocks.h"
 
 // A file's chain of directories as an append extends it.
 struct TiffChain {
@@ -32,6 +33,6 @@ struct TiffChain {
 // `file`. 0; 3 when the file would pass 4 GiB; 18 past 65535 pages; 22 for a
 // fragment that is not such a file; -1 when a write or flush fails, with
 // errno kept and the file as it was.
-[[nodiscard]] int AppendTiffPages(plat::File& file, const TiffChain& chain, std::vector<uint8_t> fragment);
+[[nodiscard]] int AppendTiffPages(plat::File& file, const TiffChain& chain, plat::KeptBytes fragment);
 
 #endif  // PELRITH_API_PAGE_CONTROL_TIFF_APPEND_H_

@@ -23,6 +23,7 @@
 #include "interchange/dib/dib.h"
 #include "interchange/dispatch/write_front.h"
 #include "interchange/tiff/tiff_tags.h"
+#include "plat/kept_blocks.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ IpiObject* FirstPage(IpiSystem* sys, IpiObject* pages, int* rc) {
 
 // Packed-bitmap rows (bottom-up) of a palette image expanded through its palette.
 struct ExpandedRows {
-  std::vector<uint8_t> bytes;
+  plat::KeptBytes bytes;
   int64_t row_bytes = 0;
   int components = 0;  // 1 grey, 3 blue, green, red
 };
@@ -142,7 +143,7 @@ int ExpandPalette(IpiSystem* sys, IpiObject* page, const std::vector<Rgb>& palet
   const PackedDibLayout in_layout = PackedDibLayoutFor(width, height, 1, f.data_precision);
   const PackedDibLayout out_layout = PackedDibLayoutFor(width, height, is_grey ? 1 : 3, 8);
   if (in_layout.total_bytes == 0 || out_layout.total_bytes == 0) return IpiRefuse(sys, kIpiNonPermissibleOption);
-  std::vector<uint8_t> source(static_cast<size_t>(in_layout.total_bytes));
+  plat::KeptBytes source(static_cast<size_t>(in_layout.total_bytes));
   const IpiAttribute source_size[] = {{"size", static_cast<intptr_t>(source.size())}};
   IPI_RETURN_IF_ERROR(IpiExportDib(sys, page, source.data(), kFormatPackedBitmap, source_size, 1));
 

@@ -15,6 +15,7 @@
 #include "core/streams/stream.h"
 #include "interchange/bmp/bmp_codec.h"
 #include "interchange/bmp/bmp_header.h"
+#include "plat/kept_blocks.h"
 #include "interchange/common/codec_prelude.h"
 #include "interchange/common/interchange_codes.h"
 #include "interchange/common/object_bytes.h"
@@ -79,7 +80,7 @@ class StoredFormOutput {
   ScopedStream stream_;
   uint8_t* memory_ = nullptr;
   int64_t position_ = 0;
-  std::vector<uint8_t> block_;
+  plat::KeptBytes block_;
   int status_ = kIpiNoError;
 };
 

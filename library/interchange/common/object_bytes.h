@@ -10,6 +10,7 @@
 
 #include "core/objects/object.h"
 #include "core/system/system.h"
+#include "plat/kept_blocks.h"
 
 class ObjectBytes {
  public:
@@ -20,7 +21,7 @@ class ObjectBytes {
   std::span<const uint8_t> bytes() const { return view_; }
 
  private:
-  std::vector<uint8_t> storage_;
+  plat::KeptBytes storage_;  // a page's worth, kept for the next call
   std::span<const uint8_t> view_;
 };
 
