@@ -1,9 +1,11 @@
 // What a scanning run allocates for its pages, measured process-wide by the
 // harness's allocation recorder: after the first page (the first append, for
 // a multi-page file) the control's post-processing and the library's write
-// take no fresh page-sized block, whatever the job.
+// take no fresh page-sized block, whatever the job; a page beyond the limits
+// is refused without one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,37 @@ TEST_F(PageMemoryTest, PagesAfterTheFirstTakeNoFreshPageSizedBlock) {
     }
   }
   EXPECT_EQ(SavedFiles().size(), size_t{11 * kPages + 2});
+}
+
+// An A3 page at 1200 dpi in colour (14032 x 19843 pixels, 835 MB) is beyond
+// the pixel limit: the run is refused from the page's parameters with "out of
+// memory", before a byte of it is read or a block for it is made.
+TEST_F(PageMemoryTest, AnA3PageAt1200DpiInColourIsRefusedWithoutAPageSizedBlock) {
+  plat::acquire::test::UseSaneConfig({"test-picture \"Color pattern\"", "resolution_max 1200.0"});
+  AcquireHost host;
+  ASSERT_TRUE(host.Create());
+  host.PutBool(kDispShowUI, false);
+  host.PutString(kDispSaveDataPath, SaveFolder());
+  host.PutString(kDispFileNameFormat, "a3<number>.<ext>");
+  host.PutLong(kDispMediaFormat, qrvFileJPEG);
+  host.PutLong(kDispColorDepth, qrvColorRGB);
+  host.PutShort(kDispTwainResolution, 1200);
+  host.PutLong(kDispTwainPaperSize, qrvSizePortA3);
+  constexpr size_t kMaxBlockBytes = size_t{64} << 20;
+  const auto started = std::chrono::steady_clock::now();
+  plat::testing::StartRecordingAllocations(kMaxBlockBytes);
+  const bool result = host.AcquireImages();
+  const plat::testing::AllocationSizes sizes = plat::testing::StopRecordingAllocations();
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_FALSE(result);
+  EXPECT_EQ(host.GetErrorCode(), qrvErrOutofMemory);
+  EXPECT_EQ(host.fired, std::vector<Fired>{Acquired(1, qrvAcquireAbort)});
+  EXPECT_TRUE(SavedFiles().empty());
+  EXPECT_LT(sizes.largest_bytes, kMaxBlockBytes);
+  EXPECT_EQ(sizes.large_count, 0);
+  // Reported, never asserted: how long the refusal took.
+  RecordProperty("refusal_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+  RecordProperty("largest_block_bytes", static_cast<int>(sizes.largest_bytes));
 }
 
 }  // namespace
