@@ -2,10 +2,18 @@
 // checked before the first page is fed (they never leave the save folder,
 // never exceed what the file system takes, never lie in a missing
 // subfolder), and a full disk is told as such and keeps the pages saved
-// before it. Pages come from photo-disc packs written by ImageMagick.
+// before it (a fault switch, and a small tmpfs where one can be mounted).
+// Pages come from photo-disc packs written by ImageMagick.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -133,6 +141,77 @@ TEST_F(SavePathTest, AFullDiskEndsTheRunWithDiskFullAndKeepsTheEarlierPages) {
       const std::string pages =
           plat::test::CommandOutput("identify-im6.q16 -format '%wx%h\\n' '" + SaveFolder() + "/" + name + "'");
       EXPECT_EQ(pages, c.is_multi_page ? "96x64\n96x64\n" : "96x64\n") << name;
+    }
+  }
+}
+
+// A small tmpfs mounted on `folder`, seen by this thread only: the thread
+// takes a mount namespace of its own first, made private so nothing of it
+// reaches the system's. "" when mounted, else why it could not be.
+std::string MountSmallTmpfs(const std::string& folder, const char* size) {
+  const auto failed = [](const char* what) { return std::string(what) + ": " + std::strerror(errno); };
+  if (::unshare(CLONE_NEWNS) != 0) return failed("a mount namespace of the test's own (unshare)");
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("making its mounts private");
+  const std::string options = std::string("size=") + size + ",mode=0755";
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return failed("mounting a tmpfs");
+  return {};
+}
+
+// The same as the full disk above, on a real file system that fills: a
+// 3 MB tmpfs takes two pages of 1.1 MB and not the third. The write of page
+// 3 meets ENOSPC: 2130, the earlier pages byte for byte as they were saved,
+// and no temporary file left.
+TEST_F(SavePathTest, AFullTmpfsEndsTheRunWithDiskFullAndKeepsTheEarlierPages) {
+  struct Case {
+    const char* name;
+    bool is_multi_page;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"a file a page", false, {"page01.bmp", "page02.bmp"}},
+      {"multi-page TIFF", true, {"page01.tif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = WorkPath(std::string("tmpfs-") + (c.is_multi_page ? "multi" : "pages"));
+    fs::create_directories(folder);
+    if (const std::string why = MountSmallTmpfs(folder, "3m"); !why.empty()) {
+      GTEST_SKIP() << "no tmpfs can be mounted here (" << why
+                   << "); the fault switch of the test above still shows a full disk";
+    }
+    struct Unmount {
+      std::string folder;
+      ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    AcquireHost host;
+    ASSERT_TRUE(host.Create());
+    UseDisc(host, 4, folder, "page<number:2>.<ext>");
+    host.PutLong(kDispPcdDataSize, qrvPcdResBase);  // 768 x 512, 1.1 MB a page in 24 bits
+    host.PutLong(kDispColorDepth, qrvColorRGB);
+    if (c.is_multi_page) {
+      host.PutLong(kDispMediaFormat, qrvFileTIFF);
+      host.PutBool(kDispMultiPage, true);
+    }
+    // Each file as it stood when its page was reported saved.
+    std::map<std::string, std::string> saved;
+    host.on_save = [&](const Fired& fired) {
+      if (fired.success) saved[fired.file_name] = plat::test::ReadFileBytes(fired.file_name);
+    };
+    EXPECT_FALSE(host.AcquireImages());
+    EXPECT_EQ(host.GetErrorCode(), qrvErrDiskFull);
+    ASSERT_EQ(host.fired.size(), 6u);
+    EXPECT_EQ(host.fired[5], Saved(3, "", false));
+    // Every name in the folder, hidden temporaries included.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.kept);
+    for (const std::string& name : c.kept) {
+      const std::string path = folder + "/" + name;
+      ASSERT_EQ(saved.count(path), 1u) << name;
+      EXPECT_TRUE(plat::test::ReadFileBytes(path) == saved[path]) << name << " changed after it was saved";
+      const std::string pages = plat::test::CommandOutput("identify-im6.q16 -format '%wx%h\\n' '" + path + "'");
+      EXPECT_EQ(pages, c.is_multi_page ? "768x512\n768x512\n" : "768x512\n") << name;
     }
   }
 }
