@@ -105,19 +105,21 @@ TEST_F(SavePathTest, PatternsAreCheckedBeforeTheFirstPageIsFed) {
   EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"sub", "\xE5\x8F\x96\xE3\x82\x8A\xE8\xBE\xBC\xE3\x81\xBF"}));
 }
 
+// The disk fills while page 3 is written, and what stays of the run.
+struct FullDiskCase {
+  const char* name;
+  bool is_multi_page;
+  std::vector<std::string> kept;
+};
+const FullDiskCase kFullDiskCases[] = {
+    {"a file a page", false, {"page01.bmp", "page02.bmp"}},
+    {"multi-page TIFF", true, {"page01.tif"}},
+};
+
 // The disk fills while page 3 is written: 2130, pages 1 and 2 as they were
 // saved, and no temporary file left, one file a page and one multi-page file.
 TEST_F(SavePathTest, AFullDiskEndsTheRunWithDiskFullAndKeepsTheEarlierPages) {
-  struct Case {
-    const char* name;
-    bool is_multi_page;
-    std::vector<std::string> kept;
-  };
-  const Case cases[] = {
-      {"a file a page", false, {"page01.bmp", "page02.bmp"}},
-      {"multi-page TIFF", true, {"page01.tif"}},
-  };
-  for (const Case& c : cases) {
+  for (const FullDiskCase& c : kFullDiskCases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(SaveFolder());
     fs::create_directories(SaveFolder());
@@ -162,16 +164,7 @@ std::string MountSmallTmpfs(const std::string& folder, const char* size) {
 // 3 meets ENOSPC: 2130, the earlier pages byte for byte as they were saved,
 // and no temporary file left.
 TEST_F(SavePathTest, AFullTmpfsEndsTheRunWithDiskFullAndKeepsTheEarlierPages) {
-  struct Case {
-    const char* name;
-    bool is_multi_page;
-    std::vector<std::string> kept;
-  };
-  const Case cases[] = {
-      {"a file a page", false, {"page01.bmp", "page02.bmp"}},
-      {"multi-page TIFF", true, {"page01.tif"}},
-  };
-  for (const Case& c : cases) {
+  for (const FullDiskCase& c : kFullDiskCases) {
     SCOPED_TRACE(c.name);
     const std::string folder = WorkPath(std::string("tmpfs-") + (c.is_multi_page ? "multi" : "pages"));
     fs::create_directories(folder);
