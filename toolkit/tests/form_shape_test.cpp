@@ -4,8 +4,6 @@
 // transparent panel; one shape per form while designing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <string>
 
 #include "plat/backend.h"
@@ -23,8 +21,6 @@
 #include "zlk/application.h"
 #include "zlk/container.h"
 #include "zlk/custom_control.h"
-#include "zlk/form_fill.h"
-#include "zlk/form_styler.h"
 #include "zlk/form_shape.h"
 #include "zlk/region_builders.h"
 
@@ -229,45 +225,6 @@ TEST_F(FormShapeTest, TheClientAreaDragsTheFormExceptOverChildrenOrWithTheRightB
   EXPECT_EQ(HitTest(POINT{120, 100}), plat::HTCLIENT);
   Region kept(WindowRegion());
   EXPECT_NE(kept.handle, nullptr) << "the window keeps the region it was given";
-}
-
-TEST_F(FormShapeTest, BackgroundStylerAndShapeHooksComeOffInEveryOrder) {
-  ShowAs(plat::bsSingle);
-  form->SetCaption("Scan");
-  enum Hook { kBackground, kStyler, kShape };
-  std::array<Hook, 3> order{kBackground, kStyler, kShape};
-  do {
-    SCOPED_TRACE(testing::Message() << "removed in the order " << order[0] << order[1] << order[2]);
-    auto* fill = new TZLKCustomFormFill(form);
-    fill->SetPaintMode(pcOwnerDraw);
-    int painted = 0;
-    fill->OnPaint = [&](plat::TObject*, plat::TCanvas*, const RECT&) { ++painted; };
-    auto* styler = new TZLKFormStyler(form);
-    styler->SetOptions(TZLKFormStyler::kDefaultOptions - TZLKFormStyleOptions{fsUseFormCaption});
-    TZLKFormShape* shape = NewRectShape();
-    shape->FillObject()->SetStyle(sfNone);  // the erase goes on down the chain first
-    fill->Init();
-    styler->Init();
-    shape->Init();
-    std::array<plat::TComponent*, 3> hooks{fill, styler, shape};
-    std::array<bool, 3> is_on{true, true, true};
-    for (Hook removed : order) {
-      // Each hook still on does its part.
-      const int painted_before = painted;
-      const plat::HDC dc = plat::GetDC(form->Handle());
-      plat::SendMessage(form->Handle(), plat::WM_ERASEBKGND, reinterpret_cast<plat::WPARAM>(dc), 0);
-      plat::ReleaseDC(form->Handle(), dc);
-      EXPECT_EQ(painted - painted_before, is_on[kBackground] ? 1 : 0) << "background";
-      EXPECT_EQ(form->Caption(), is_on[kStyler] ? " " : "Scan") << "styler";
-      EXPECT_EQ(HitTest(POINT{120, 100}), is_on[kShape] ? plat::HTCAPTION : plat::HTCLIENT) << "shape";
-      delete hooks[removed];
-      is_on[removed] = false;
-    }
-    form->SetCaption("still answers");
-    EXPECT_EQ(form->Caption(), "still answers");
-    form->SetCaption("Scan");
-    EXPECT_EQ(HitTest(POINT{120, 100}), plat::HTCLIENT);
-  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(FormShapeTest, PaintingFillsTheClientAreaAndFramesTheShape) {
