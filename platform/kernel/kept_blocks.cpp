@@ -24,8 +24,8 @@
 namespace plat {
 namespace {
 
-constexpr size_t kKeptMaxBlocks = 8;
-constexpr size_t kKeptMaxTotalBytes = size_t{512} << 20;
+constexpr size_t kKeptMaxBlocks = 4;
+constexpr size_t kKeptMaxTotalBytes = size_t{256} << 20;
 
 void Poison(void* block, size_t bytes) {
 #if PLAT_POISON_KEPT_BLOCKS
