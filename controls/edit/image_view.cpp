@@ -652,7 +652,7 @@ void ImageView::OnTimer(UINT_PTR id) {
     if (is_moving) dy = std::min<int>(dy, zoomed_height_ - zoomed.bottom);
   }
   EraseDragFeedback();
-  const POINT moved = ScrollBy(dx, dy);
+  ScrollBy(dx, dy);
   const POINT now_offset = ScrollOffset();
   const POINT p{std::clamp<LONG>(pointer.x, 0, client.right - 1) + now_offset.x,
                 std::clamp<LONG>(pointer.y, 0, client.bottom - 1) + now_offset.y};

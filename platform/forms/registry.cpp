@@ -11,7 +11,6 @@ namespace plat {
 namespace {
 
 constexpr LONG kSuccess = 0;
-constexpr LONG kNoMoreItems = 259;
 constexpr REGSAM kWriteBits = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
 TRegDataType DataTypeOf(DWORD type) {

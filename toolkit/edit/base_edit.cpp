@@ -104,7 +104,7 @@ TZLKReplaceAnswer TZLKBaseEdit::ConfirmReplace(bool offer_all) {
   const std::string question = ZLKLoadStr(SReplaceQuestion);
   const std::string all = ZLKLoadStr(SReplaceAll);
   constexpr plat::DWORD kButton = plat::WS_VISIBLE | plat::WS_TABSTOP;
-  plat::DialogTemplate dialog{.cx = offer_all ? 220 : 170, .cy = 48, .title = question.c_str()};
+  plat::DialogTemplate dialog{.cx = offer_all ? 220 : 170, .cy = 48, .title = question.c_str(), .items = {}};
   dialog.items.push_back({plat::kStaticClass, question.c_str(), -1, plat::WS_VISIBLE | plat::SS_LEFT, 0, 7, 7, 150, 10});
   dialog.items.push_back({plat::kButtonClass, "&Yes", plat::IDYES, kButton | plat::BS_DEFPUSHBUTTON, 0, 7, 26, 50, 14});
   dialog.items.push_back({plat::kButtonClass, "&No", plat::IDNO, kButton, 0, 60, 26, 50, 14});

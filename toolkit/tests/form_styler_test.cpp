@@ -171,7 +171,9 @@ TEST_F(FormStylerTest, AToolWindowGetsItsSmallBarPainted) {
   EXPECT_EQ(Distinct(row), 32u);
   const std::vector<plat::COLORREF> close_after = Row(10, 184, 196);
   for (size_t i = 0; i < close_after.size(); ++i) {
-    if (close_before[i] != Sys(plat::COLOR_ACTIVECAPTION)) EXPECT_EQ(close_after[i], close_before[i]) << "x = " << 184 + i;
+    if (close_before[i] != Sys(plat::COLOR_ACTIVECAPTION)) {
+      EXPECT_EQ(close_after[i], close_before[i]) << "x = " << 184 + i;
+    }
   }
   EXPECT_EQ(Row(19).front(), Sys(plat::COLOR_BTNFACE)) << "below the small bar";
 }
@@ -359,7 +361,9 @@ TEST_F(FormStylerTest, OwnerDrawingIsClippedToTheBarOrToItsAdjustedPart) {
       const bool in_bar = x >= c.bar.left && x < c.bar.right;
       const plat::COLORREF expected = in_text ? kBlue : in_bar ? kRed : row[static_cast<size_t>(x)];
       ASSERT_EQ(row[static_cast<size_t>(x)], expected) << "x = " << x;
-      if (!in_bar) ASSERT_NE(row[static_cast<size_t>(x)], kRed) << "x = " << x;
+      if (!in_bar) {
+        ASSERT_NE(row[static_cast<size_t>(x)], kRed) << "x = " << x;
+      }
     }
     EXPECT_NE(Row(30, 10, 11).front(), kRed) << "the client area is not the bar's";
     delete styler;

@@ -44,7 +44,7 @@ void FillDisc(const std::string& pack, const std::string& disc, int count) {
   namespace fs = std::filesystem;
   fs::create_directories(disc);
   for (int i = 1; i <= count; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "IMG%04d.PCD", i);
     fs::copy_file(pack, disc + "/" + name, fs::copy_options::overwrite_existing);
   }

@@ -165,7 +165,9 @@ TEST_F(PageWindowTest, EachWayTheChoiceEnds) {
     EXPECT_TRUE(window->IsDone());
     EXPECT_EQ(window->is_cancelled(), c.is_cancelled);
     EXPECT_EQ(window->GetSelectedCount(), c.selected_count);
-    if (c.selected_count == 1) EXPECT_EQ(window->GetSelectedIndex(0), c.select >= 0 ? c.select : 3);
+    if (c.selected_count == 1) {
+      EXPECT_EQ(window->GetSelectedIndex(0), c.select >= 0 ? c.select : 3);
+    }
     EXPECT_NE(window->GetSafeHwnd(), nullptr);  // the page choice destroys it, not the window itself
   }
 }

@@ -204,7 +204,7 @@ TEST_F(DialogTest, DialogsAndStringsFromRowsEnterEachIdOnce) {
 }
 
 TEST_F(DialogTest, ControlObjectsWrapTheCommonControls) {
-  static const DialogTemplate empty{.style = WS_POPUP | WS_CAPTION, .cx = 200, .cy = 100, .title = "Controls"};
+  static const DialogTemplate empty{.style = WS_POPUP | WS_CAPTION, .cx = 200, .cy = 100, .title = "Controls", .items = {}};
   CDialog host(&empty);
   ASSERT_TRUE(host.CreateIndirect(&empty));
   CSliderCtrl slider;

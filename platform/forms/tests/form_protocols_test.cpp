@@ -200,7 +200,7 @@ TEST_F(FormProtocolsTest, ShortCutTextsRoundTrip) {
   };
   const Case cases[] = {
       {"Ctrl+S", static_cast<TShortCut>('S' | scCtrl)},
-      {"Shift+Ctrl+F5", static_cast<TShortCut>(VK_F1 + 4 | scShift | scCtrl)},
+      {"Shift+Ctrl+F5", static_cast<TShortCut>((VK_F1 + 4) | scShift | scCtrl)},
       {"Alt+Enter", static_cast<TShortCut>(VK_RETURN | scAlt)},
       {"Del", static_cast<TShortCut>(VK_DELETE)},
       {"F12", static_cast<TShortCut>(VK_F12)},

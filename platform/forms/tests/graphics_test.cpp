@@ -314,7 +314,9 @@ TEST_F(GraphicsTest, CanvasLinesAndFiguresUseThePenAndBrush) {
     EXPECT_GE(changes, 1);
     EXPECT_TRUE(bitmap.Modified());
     const std::vector<std::string> ink = Ink(bitmap);
-    if (!test.expected.empty()) EXPECT_EQ(ink, test.expected);
+    if (!test.expected.empty()) {
+      EXPECT_EQ(ink, test.expected);
+    }
     for (const auto& [at, want] : test.spots) {
       EXPECT_EQ(ink[static_cast<size_t>(at.y)][static_cast<size_t>(at.x)], want) << at.x << "," << at.y;
     }

@@ -375,7 +375,7 @@ TEST(CmiGenerateAndWrite, JpegFilesAreTheBytesCjpegWrites) {
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    for (const auto [width, height] : {std::pair{1, 11}, {13, 11}, {33, 11}, {641, 451}}) {
+    for (const auto& [width, height] : {std::pair{1, 11}, {13, 11}, {33, 11}, {641, 451}}) {
       SCOPED_TRACE(testing::Message() << c.cjpeg << ", kind " << static_cast<int>(c.kind) << ", " << width << " x "
                                       << height);
       ScopedHandle image(MakeImage(c.kind, width, height));
@@ -389,7 +389,9 @@ TEST(CmiGenerateAndWrite, JpegFilesAreTheBytesCjpegWrites) {
       Tool(std::string("cjpeg ") + c.cjpeg + " -outfile '" + peer + "' '" + dir.File("in.ppm") + "'");
       const std::vector<uint8_t> ours_bytes = ReadFileBytes(ours);
       EXPECT_EQ(ours_bytes, ReadFileBytes(peer));
-      if (width > 100) EXPECT_GT(ours_bytes.size(), size_t{2} << 16) << "not past two output buffers";
+      if (width > 100) {
+        EXPECT_GT(ours_bytes.size(), size_t{2} << 16) << "not past two output buffers";
+      }
     }
   }
 }

@@ -71,7 +71,9 @@ TEST_F(SourceBytesTest, ObjectsOfEachRepository) {
     ASSERT_NE(source, nullptr) << IpiGetLastError(sys_);
     SourceBytes bytes;
     EXPECT_EQ(bytes.Load(sys_, *source), c.status);
-    if (c.status != 0) EXPECT_EQ(IpiGetLastError(sys_), c.status);  // reported
+    if (c.status != 0) {
+      EXPECT_EQ(IpiGetLastError(sys_), c.status);  // reported
+    }
     EXPECT_EQ(std::string(bytes.bytes().begin(), bytes.bytes().end()), c.bytes);
     EXPECT_EQ(IpiDeleteObject(sys_, source), 0);
   }

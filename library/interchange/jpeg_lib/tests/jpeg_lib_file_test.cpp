@@ -72,8 +72,12 @@ class JpegLibFile : public ::testing::Test {
     const std::string out = dir_.File("djpeg.pnm");
     std::string messages;
     const int exit = jpeg_test::Run("djpeg -outfile " + out + " " + path, &messages);
-    if (expected_exit >= 0) EXPECT_EQ(exit, expected_exit) << messages;
-    if (expected_exit < 0) EXPECT_TRUE(exit == 0 || exit == 2) << messages;
+    if (expected_exit >= 0) {
+      EXPECT_EQ(exit, expected_exit) << messages;
+    }
+    if (expected_exit < 0) {
+      EXPECT_TRUE(exit == 0 || exit == 2) << messages;
+    }
     return jpeg_test::ReadPnm(out);
   }
 

@@ -205,7 +205,9 @@ TEST_F(FaxTiffTest, DamagedOneDimensionalRowsResynchroniseAtTheNextEol) {
     ASSERT_EQ(IpiReadFile(sys_, dir_.File("damaged.tif").c_str(), image, kFormatTiff, nullptr, 0), 0);
     const Bytes ours = tiff_test::ImageElements(sys_, image);
     ASSERT_EQ(ours.size(), page.size());
-    if (libtiff_read) ASSERT_EQ(theirs.size(), page.size());
+    if (libtiff_read) {
+      ASSERT_EQ(theirs.size(), page.size());
+    }
     int damaged_rows = 0;
     for (size_t y = 0; y < 60; ++y) {
       auto row = [y](const Bytes& b) { return Bytes(b.begin() + y * 300, b.begin() + (y + 1) * 300); };

@@ -276,6 +276,7 @@ auto Method(DISPID id, const char* name, VARTYPE vt_result, std::initializer_lis
     T& object = *static_cast<T*>(self);
     constexpr size_t kCount = std::tuple_size_v<Args>;
     if constexpr (std::is_void_v<typename Traits::Result>) {
+      (void)vt_result;  // a method without a result ignores its declared type
       detail::CallWithArgs(object, fn, args, static_cast<Args*>(nullptr), std::make_index_sequence<kCount>());
     } else {
       r = MakeVariant(
