@@ -28,13 +28,31 @@ constexpr double kRoundingHalf = 0.5;
 constexpr double kTruncationLift = 1e-9;
 constexpr double kPivotShift = 0.2;
 
+// Whole bytes of two ungated one-bit rows that start on a byte and keep
+// their bits in the same order are complemented a byte at a time.
+bool IsBytewise(RowIn in, RowOut out, const Gate& gate) {
+  return gate.none() && in.bit == 0 && out.bit == 0 && in.bits_per_element == 1 && out.bits_per_element == 1 &&
+         in.accessor != nullptr && out.accessor != nullptr && in.accessor->bit_order == out.accessor->bit_order;
+}
+
 int InvertBits(IpiSystem* sys, IpiObject* source, IpiObject* destination) {
   ScratchRow scratch;
   return RunRowOperator(sys, *source, *destination, [&scratch](RowIn in, RowOut out, const Gate& gate) {
-    uint8_t* bits = scratch.Get(in.count);
-    UnpackBits(in, bits);
-    for (int64_t i = 0; i < in.count; ++i) bits[i] ^= 1;
-    PackBits(out, bits, gate);
+    RowRef from = in;
+    RowRef to = out;
+    if (IsBytewise(in, out, gate)) {
+      const int64_t whole_bytes = in.count / 8;
+      for (int64_t j = 0; j < whole_bytes; ++j) out.data[j] = static_cast<uint8_t>(~in.data[j]);
+      from.data += whole_bytes;
+      to.data += whole_bytes;
+      from.count = to.count = in.count % 8;
+      from.x = to.x = in.x + whole_bytes * 8;
+      if (from.count == 0) return;
+    }
+    uint8_t* bits = scratch.Get(from.count);
+    UnpackBits(from, bits);
+    for (int64_t i = 0; i < from.count; ++i) bits[i] ^= 1;
+    PackBits(to, bits, gate);
   });
 }
 

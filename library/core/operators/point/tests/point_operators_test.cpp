@@ -91,6 +91,28 @@ TEST_P(PointOperatorTest, InvertsBitmapsWhoseRowsStartInsideAByte) {
   }
 }
 
+// Rows of 45 bits: whole bytes and a tail, rows starting on a byte and
+// inside one, in one bit order or across the two.
+TEST_P(PointOperatorTest, InvertsWideBitmapsByteByByteAndTheirTails) {
+  const Geometry shape({45, 9, 1});
+  uint32_t seed = 40;
+  for (const int32_t source_order : {kOrderMsbFirst, kOrderLsbFirst}) {
+    for (const int32_t destination_order : {kOrderMsbFirst, kOrderLsbFirst}) {
+      SCOPED_TRACE(testing::Message() << source_order << " to " << destination_order);
+      const std::vector<uint8_t> in = RandomBytes(point_test::BitBytes(shape.Elements()), ++seed);
+      const std::vector<uint8_t> before = RandomBytes(point_test::BitBytes(shape.Elements()), ++seed);
+      IpiObject* source = Bitmap(shape, source_order, &in);
+      IpiObject* destination = Bitmap(shape, destination_order, &before);
+      ASSERT_EQ(IpiInvert(sys_, source, destination), 0);
+      const auto expected =
+          point_test::Reference(shape, shape, before, nullptr, nullptr, 1, destination_order, [&](int64_t s, int64_t) {
+            return 1u - static_cast<uint32_t>(GetElement(in, s, 1, source_order));
+          });
+      EXPECT_EQ(Read(destination), expected);
+    }
+  }
+}
+
 TEST_P(PointOperatorTest, SolarizeFoldsTheUpperHalf) {
   const std::vector<uint8_t> out = OnRamp([&](IpiObject* s, IpiObject* d) { return IpiSolarize(sys_, s, d); });
   for (int v = 0; v < 256; ++v) EXPECT_EQ(out[static_cast<size_t>(v)], v <= 127 ? v : 255 - v) << v;
