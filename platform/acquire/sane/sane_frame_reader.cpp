@@ -122,6 +122,8 @@ FrameLayout LayoutOfFrame(const SANE_Parameters& parameters, bool is_bilevel_by_
 int FrameReader::Read(SANE_Handle handle, const FrameLayout& layout, PackedPage& page, int expected_rows,
                       int* rows) {
   handle_ = handle;
+  chunk_at_ = chunk_end_ = 0;
+  is_frame_ended_ = false;
   const size_t line_bytes = static_cast<size_t>(layout.parameters.bytes_per_line);
   const size_t width_px = static_cast<size_t>(layout.parameters.pixels_per_line);
   const RowForm form = FormOf(layout);
@@ -164,25 +166,48 @@ int FrameReader::ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, 
   const size_t total = first_count + second_count;
   size_t done = 0;
   while (done < total) {
+    if (chunk_at_ == chunk_end_) {
+      if (is_frame_ended_) {
+        if (done != 0) return qrvErrDeviceError;  // the frame ended inside a line
+        *at_end = true;
+        return qrvSuccess;
+      }
+      const int error = FillChunk();
+      if (error != qrvSuccess) return error;
+      continue;
+    }
     const bool is_first = done < first_count;
     uint8_t* to = is_first ? first + done : second + (done - first_count);
     const size_t room = is_first ? first_count - done : total - done;
-    const auto asked = static_cast<SANE_Int>(std::min<size_t>(room, INT_MAX));
-    SANE_Int length = 0;
-    const SANE_Status status = api_.read(handle_, to, asked, &length);
-    if (status == SANE_STATUS_EOF) {
-      if (done != 0) return qrvErrDeviceError;  // the frame ended inside a line
-      *at_end = true;
-      return qrvSuccess;
-    }
-    if (status != SANE_STATUS_GOOD) return ErrorOfSaneStatus(status);
-    if (length < 0 || length > asked) return qrvErrDeviceError;
-    done += static_cast<size_t>(length);
+    const size_t count = std::min(room, chunk_end_ - chunk_at_);
+    std::memcpy(to, chunk_.data() + chunk_at_, count);
+    chunk_at_ += count;
+    done += count;
   }
   return qrvSuccess;
 }
 
+int FrameReader::FillChunk() {
+  constexpr size_t kChunkBytes = 64 * 1024;
+  if (chunk_.empty()) chunk_.resize(kChunkBytes);
+  SANE_Int length = 0;
+  const SANE_Status status = api_.read(handle_, chunk_.data(), static_cast<SANE_Int>(chunk_.size()), &length);
+  chunk_at_ = chunk_end_ = 0;
+  if (status == SANE_STATUS_EOF) {
+    is_frame_ended_ = true;
+    return qrvSuccess;
+  }
+  if (status != SANE_STATUS_GOOD) return ErrorOfSaneStatus(status);
+  if (length < 0 || static_cast<size_t>(length) > chunk_.size()) return qrvErrDeviceError;
+  chunk_end_ = static_cast<size_t>(length);
+  return qrvSuccess;
+}
+
 int FrameReader::ReadEnd() {
+  const bool is_overlong = chunk_at_ != chunk_end_;
+  chunk_at_ = chunk_end_ = 0;
+  if (is_overlong) return qrvErrDeviceError;  // more than the device announced
+  if (is_frame_ended_) return qrvSuccess;
   uint8_t probe[64];
   for (;;) {
     SANE_Int length = 0;

@@ -48,12 +48,20 @@ class FrameReader {
   // Fills `first` then `second` with the frame's next bytes. `at_end` is set
   // when the frame ended before the first of them (only then).
   int ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, size_t second_count, bool* at_end);
+  // Asks the device for the frame's next piece.
+  int FillChunk();
   // The frame must end now.
   int ReadEnd();
 
   const SaneApi& api_;
   SANE_Handle handle_ = nullptr;  // while a frame is read
   std::vector<uint8_t> line_;     // the part of a line that does not go into its row; kept for the next frames
+  // The device's bytes are asked for in large pieces (one line a call costs
+  // a hand-off with the backend each time) and handed out line by line.
+  std::vector<uint8_t> chunk_;
+  size_t chunk_at_ = 0;
+  size_t chunk_end_ = 0;
+  bool is_frame_ended_ = false;  // the device said the frame ended; what the chunk holds is still to come
 };
 
 }  // namespace plat::acquire
