@@ -37,6 +37,15 @@ std::vector<std::pair<int, int>> Pairs(const std::vector<POINT>& points) {
   return pairs;
 }
 
+// A 60 x 60 true-colour bitmap, white all over, its brush solid white.
+void WhiteCanvas(plat::TBitmap& bitmap) {
+  bitmap.SetPixelFormat(plat::pf24bit);
+  bitmap.SetSize(60, 60);
+  bitmap.Canvas()->Brush()->SetStyle(plat::bsSolid);
+  bitmap.Canvas()->Brush()->SetColor(plat::clWhite);
+  bitmap.Canvas()->FillRect(RECT{0, 0, 60, 60});
+}
+
 class RegionTest : public ToolkitTest {
  protected:
   void SetUp() override {
@@ -265,10 +274,7 @@ TEST_F(RegionTest, AssignCopiesEverySettingAndTheUserRegion) {
 
 TEST_F(RegionTest, ShadowPaintsBesideTheShapeOnly) {
   plat::TBitmap bitmap;
-  bitmap.SetPixelFormat(plat::pf24bit);
-  bitmap.SetSize(60, 60);
-  bitmap.Canvas()->Brush()->SetColor(plat::clWhite);
-  bitmap.Canvas()->FillRect(RECT{0, 0, 60, 60});
+  WhiteCanvas(bitmap);
   TZLKRegion region(nullptr);
   region.SetRegionShape(rsRect);
   region.Shadow()->SetStyle(hssSolid);
@@ -287,9 +293,7 @@ TEST_F(RegionTest, ShadowPaintsBesideTheShapeOnly) {
   // The tracing shadow masks the checker onto what lies below: on white the
   // checker's own two colours, on black black.
   region.Shadow()->SetStyle(hssTracing);
-  bitmap.Canvas()->Brush()->SetStyle(plat::bsSolid);
-  bitmap.Canvas()->Brush()->SetColor(plat::clWhite);
-  bitmap.Canvas()->FillRect(RECT{0, 0, 60, 60});
+  WhiteCanvas(bitmap);
   bitmap.Canvas()->Brush()->SetColor(plat::clBlack);
   bitmap.Canvas()->FillRect(RECT{45, 0, 60, 60});
   region.DrawShadow(bitmap.Canvas(), RECT{10, 10, 50, 50});
@@ -303,10 +307,7 @@ TEST_F(RegionTest, ShadowPaintsBesideTheShapeOnly) {
 
 TEST_F(RegionTest, PaintingFramesTheBodyBesideItsShadow) {
   plat::TBitmap bitmap;
-  bitmap.SetPixelFormat(plat::pf24bit);
-  bitmap.SetSize(60, 60);
-  bitmap.Canvas()->Brush()->SetColor(plat::clWhite);
-  bitmap.Canvas()->FillRect(RECT{0, 0, 60, 60});
+  WhiteCanvas(bitmap);
   TZLKRegion region(nullptr);
   region.SetRegionShape(rsRect);
   region.Border()->SetColor(TZLKRegionBorder::kSingleColor, 0x0000FF);
@@ -322,9 +323,7 @@ TEST_F(RegionTest, PaintingFramesTheBodyBesideItsShadow) {
   EXPECT_EQ(bitmap.Canvas()->Pixels(30, 30), plat::clWhite) << "inside, nothing";
 
   // Shapes without an outline of their own draw no frame.
-  bitmap.Canvas()->Brush()->SetStyle(plat::bsSolid);  // painting left it clear
-  bitmap.Canvas()->Brush()->SetColor(plat::clWhite);
-  bitmap.Canvas()->FillRect(RECT{0, 0, 60, 60});
+  WhiteCanvas(bitmap);  // painting left the brush clear
   region.Shadow()->SetStyle(hssNone);
   region.SetUserRgn(Region(plat::CreateRectRgn(10, 10, 50, 50)).handle);
   region.SetRegionShape(rsUserRegion);
