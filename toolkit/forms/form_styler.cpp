@@ -230,17 +230,17 @@ void TZLKFormStyler::SetColors(int colors) {
 void TZLKFormStyler::SetPaintMode(TZLKPaintMode mode) {
   if (mode == paint_mode_) return;
   paint_mode_ = mode;
-  SyncFormCaption();
-  if (paint_mode_ == pcNone) {
-    NCPaint();
-  } else {
-    RepaintFrame();
-  }
+  ApplyPaintSettings();
 }
 
 void TZLKFormStyler::SetOptions(TZLKFormStyleOptions options) {
   if (options == options_) return;
   options_ = options;
+  ApplyPaintSettings();
+}
+
+// Who holds the caption may have changed, and with it the whole frame.
+void TZLKFormStyler::ApplyPaintSettings() {
   SyncFormCaption();
   if (paint_mode_ == pcNone) {
     NCPaint();

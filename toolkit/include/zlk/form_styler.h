@@ -88,6 +88,8 @@ class TZLKFormStyler : public TZLKWndProcComponent {
   // The frame drawn again by the system and then the bar by the hook.
   void RepaintFrame();
   void SyncFormCaption();
+  // After a change of paint mode or options: the caption and the frame.
+  void ApplyPaintSettings();
   void TakeFormCaption();
   void GiveFormCaptionBack();
   void SetCaptionFont(plat::TCanvas& canvas, bool is_tool_window) const;

@@ -17,8 +17,8 @@ namespace zlk {
 class TZLKSpecialButton;
 using TZLKOnCustomBtnClick = std::function<void(plat::TObject* sender, int index)>;
 
-// What the owner of a special-button collection does with it: the custom
-// edit posts itself a resize, the button panel re-arranges its borders.
+// Implemented by a control that shows a special-button collection, to hear
+// when the buttons need placing again and when one of them is clicked.
 class TZLKSpecialButtonHost {
  public:
   virtual ~TZLKSpecialButtonHost() = default;
