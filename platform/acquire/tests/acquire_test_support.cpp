@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sane/sane.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cmath>
@@ -188,5 +191,60 @@ void UseSaneConfig(const std::vector<std::string>& lines, bool has_test_backend)
   plat::test::WriteFileBytes(folder + "/test.conf", conf);
   ::setenv("SANE_CONFIG_DIR", folder.c_str(), 1);
 }
+
+// The numbers SANE's header gives; 12 and 13 it reserves for later versions.
+constexpr bool IsSaneStatus(int ours, SANE_Status theirs) { return ours == static_cast<int>(theirs); }
+static_assert(IsSaneStatus(kSaneUnsupported, SANE_STATUS_UNSUPPORTED) && IsSaneStatus(kSaneCancelled, SANE_STATUS_CANCELLED) &&
+              IsSaneStatus(kSaneDeviceBusy, SANE_STATUS_DEVICE_BUSY) && IsSaneStatus(kSaneInval, SANE_STATUS_INVAL) &&
+              IsSaneStatus(kSaneEof, SANE_STATUS_EOF) && IsSaneStatus(kSaneJammed, SANE_STATUS_JAMMED) &&
+              IsSaneStatus(kSaneNoDocs, SANE_STATUS_NO_DOCS) && IsSaneStatus(kSaneCoverOpen, SANE_STATUS_COVER_OPEN) &&
+              IsSaneStatus(kSaneIoError, SANE_STATUS_IO_ERROR) && IsSaneStatus(kSaneNoMem, SANE_STATUS_NO_MEM) &&
+              IsSaneStatus(kSaneAccessDenied, SANE_STATUS_ACCESS_DENIED));
+
+namespace {
+
+template <typename Fn>
+Fn ShimCall(void* handle, const char* name) {
+  return handle != nullptr ? reinterpret_cast<Fn>(dlsym(handle, name)) : nullptr;
+}
+
+}  // namespace
+
+SaneShim::SaneShim() {
+  ::setenv("PLAT_SANE_LIBRARY", SANE_SHIM_PATH, 1);
+  handle_ = dlopen(SANE_SHIM_PATH, RTLD_NOW | RTLD_LOCAL);
+  loaded_ = ShimCall<void (*)()>(handle_, "SaneShimClear") != nullptr &&
+            ShimCall<void (*)(const char*, int, long, int, PauseFn, void*)>(handle_, "SaneShimPauseAt") != nullptr;
+  if (loaded_) Clear();
+}
+
+SaneShim::~SaneShim() {
+  if (loaded_) Clear();
+  ::unsetenv("PLAT_SANE_LIBRARY");
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+std::string SaneShim::Log() const { return ShimCall<const char* (*)()>(handle_, "SaneShimLog")(); }
+void SaneShim::Clear() { ShimCall<void (*)()>(handle_, "SaneShimClear")(); }
+
+void SaneShim::FailRead(int frame, long bytes, int status) {
+  ShimCall<void (*)(int, long, int)>(handle_, "SaneShimFailRead")(frame, bytes, status);
+}
+
+void SaneShim::FailStart(int frame, int status) {
+  ShimCall<void (*)(int, int)>(handle_, "SaneShimFailStart")(frame, status);
+}
+
+void SaneShim::AnswerCancelWith(int status) {
+  ShimCall<void (*)(int)>(handle_, "SaneShimAnswerCancelWith")(status);
+}
+
+void SaneShim::PauseAt(const char* call, int frame, long at_bytes, bool is_after, PauseFn pause, void* context) {
+  ShimCall<void (*)(const char*, int, long, int, PauseFn, void*)>(handle_, "SaneShimPauseAt")(
+      call, frame, at_bytes, is_after ? 1 : 0, pause, context);
+}
+
+long SaneShim::FrameBytes() const { return ShimCall<long (*)()>(handle_, "SaneShimFrameBytes")(); }
+int SaneShim::Cancels() const { return ShimCall<int (*)()>(handle_, "SaneShimCancels")(); }
 
 }  // namespace plat::acquire::test

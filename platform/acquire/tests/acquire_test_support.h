@@ -69,6 +69,67 @@ class Collector {
 // backend no device is configured at all. Takes effect at the next sane_init.
 void UseSaneConfig(const std::vector<std::string>& lines, bool has_test_backend = true);
 
+// SANE's statuses by their numbers, for scripting the stand-in library
+// below (SANE's header stays inside the platform's scanner code). 12 and 13
+// are reserved by SANE's header for later versions; newer backends give them.
+enum SaneStatusCode : int {
+  kSaneGood = 0,
+  kSaneUnsupported = 1,
+  kSaneCancelled = 2,
+  kSaneDeviceBusy = 3,
+  kSaneInval = 4,
+  kSaneEof = 5,
+  kSaneJammed = 6,
+  kSaneNoDocs = 7,
+  kSaneCoverOpen = 8,
+  kSaneIoError = 9,
+  kSaneNoMem = 10,
+  kSaneAccessDenied = 11,
+  kSaneWarmingUp = 12,
+  kSaneHwLocked = 13,
+};
+
+// The stand-in SANE library (tests/sane_shim.cpp) for the scanner library of
+// this process while the object lives: it records every call, and a test may
+// script a device fault or a pause at a point of a frame. Frames count from 1
+// (sane_start calls) since the object was made.
+class SaneShim {
+ public:
+  using PauseFn = void (*)(void* context);
+  SaneShim();
+  ~SaneShim();
+  SaneShim(const SaneShim&) = delete;
+  SaneShim& operator=(const SaneShim&) = delete;
+
+  bool Loaded() const { return loaded_; }
+  // One line per call: its name, the calling thread, for sane_open the device.
+  std::string Log() const;
+  // Forgets the log, the script and the frames counted.
+  void Clear();
+  // Frame `frame`'s sane_read hands out `bytes` of its bytes, then returns `status`.
+  void FailRead(int frame, long bytes, int status);
+  // Frame `frame`'s sane_start returns `status` without asking the device.
+  void FailStart(int frame, int status);
+  // Once sane_cancel was called, sane_read answers `status`, as a device may
+  // take a cancel (an early end, an I/O error) instead of a cancelled status.
+  void AnswerCancelWith(int status);
+  // Runs `pause(context)` once on the calling thread when `call`
+  // ("sane_start", "sane_get_parameters", "sane_read") of frame `frame`
+  // reaches the point: before it, or after the device answered. For
+  // sane_read, the first read with at least `at_bytes` of the frame handed
+  // out before it (after: by its end); -1 the read once every announced byte
+  // is out (after: the read that ended the frame).
+  void PauseAt(const char* call, int frame, long at_bytes, bool is_after, PauseFn pause, void* context);
+  // The bytes of a frame as the device's last parameters announced them.
+  long FrameBytes() const;
+  // sane_cancel calls so far.
+  int Cancels() const;
+
+ private:
+  void* handle_ = nullptr;
+  bool loaded_ = false;
+};
+
 }  // namespace plat::acquire::test
 
 #endif  // PLATFORM_ACQUIRE_TESTS_ACQUIRE_TEST_SUPPORT_H_

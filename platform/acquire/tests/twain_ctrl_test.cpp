@@ -2,7 +2,6 @@
 // on the same configuration as the independent oracle of every pixel.
 #include "plat/acquire/twain_ctrl.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,33 +19,6 @@ namespace plat::acquire::test {
 namespace {
 
 constexpr char kColorPattern[] = "test-picture \"Color pattern\"";
-
-// The SANE library that records every call it passes on: the source library
-// is pointed at it, and its log starts empty.
-class SaneCallLog {
- public:
-  SaneCallLog() {
-    ::setenv("PLAT_SANE_LIBRARY", SANE_SHIM_PATH, 1);
-    handle_ = dlopen(SANE_SHIM_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) return;
-    clear_ = reinterpret_cast<void (*)()>(dlsym(handle_, "SaneShimClear"));
-    log_ = reinterpret_cast<const char* (*)()>(dlsym(handle_, "SaneShimLog"));
-    if (clear_ != nullptr) clear_();
-  }
-  ~SaneCallLog() {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-  SaneCallLog(const SaneCallLog&) = delete;
-  SaneCallLog& operator=(const SaneCallLog&) = delete;
-
-  bool Loaded() const { return clear_ != nullptr && log_ != nullptr; }
-  std::string Text() const { return log_(); }
-
- private:
-  void* handle_ = nullptr;
-  void (*clear_)() = nullptr;
-  const char* (*log_)() = nullptr;
-};
 
 class TwainCtrlTest : public plat::test::GuiTest {
  protected:
@@ -309,7 +281,7 @@ TEST_F(TwainCtrlTest, FeederDeliversUntilEmptyOrCountAndFlatbedOnePage) {
 // of it is read.
 TEST_F(TwainCtrlTest, APageBeyondTheLimitsIsRefusedBeforeItIsRead) {
   Configure({kColorPattern, "resolution_max 1200.0"});
-  SaneCallLog shim;
+  SaneShim shim;
   ASSERT_TRUE(shim.Loaded());
   {
     Collector collector;
@@ -322,7 +294,7 @@ TEST_F(TwainCtrlTest, APageBeyondTheLimitsIsRefusedBeforeItIsRead) {
     ASSERT_EQ(collector.deliveries.size(), 1u);
     EXPECT_EQ(collector.deliveries[0].record.status, kAcquireStatusError);
   }
-  const std::string calls = shim.Text();
+  const std::string calls = shim.Log();
   EXPECT_NE(calls.find("sane_get_parameters"), std::string::npos);
   EXPECT_EQ(calls.find("sane_read"), std::string::npos);
 }
@@ -414,7 +386,7 @@ TEST_F(TwainCtrlTest, MissingSaneLibraryGives9911) {
 
 TEST_F(TwainCtrlTest, EverySaneCallOfARunIsMadeOnOneThread) {
   Configure({});
-  SaneCallLog shim;
+  SaneShim shim;
   ASSERT_TRUE(shim.Loaded());
   {
     Collector collector;
@@ -429,7 +401,7 @@ TEST_F(TwainCtrlTest, EverySaneCallOfARunIsMadeOnOneThread) {
     ctrl.CloseDSM();
     EXPECT_EQ(collector.deliveries.size(), 2u);
   }
-  std::istringstream lines(shim.Text());
+  std::istringstream lines(shim.Log());
   std::string call, thread, detail;
   std::set<std::string> threads, calls;
   std::string opened;
