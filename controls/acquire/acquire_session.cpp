@@ -59,6 +59,12 @@ BOOL CQRVBImgAcquireCtrl::AcquireImages() {
     SetError(qrvErrInvalidSaveFormat);
     return FALSE;
   }
+  // An output size that no page can have would lose every page after it was
+  // scanned: it is refused before the first one is fed.
+  if (auto_save_ && !IsPossibleOutputSize(image_width_, image_height_)) {
+    SetError(qrvErrInvalidParam);
+    return FALSE;
+  }
   if (!PrepareSaveFolder()) return FALSE;
   // Nothing is scanned that cannot be saved: a pattern whose names would
   // leave the save folder, be too long or lie in a missing subfolder is

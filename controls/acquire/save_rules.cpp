@@ -133,6 +133,14 @@ TargetSize ComputeTargetSize(int32_t w0, int32_t h0, int32_t width, int32_t heig
   return t;
 }
 
+bool IsPossibleOutputSize(int32_t width, int32_t height) {
+  // The library's limits of one image.
+  constexpr int64_t kMaxSidePx = int64_t{1} << 24;
+  constexpr int64_t kMaxPixels = int64_t{1} << 28;
+  if (width < 0 || height < 0 || width > kMaxSidePx || height > kMaxSidePx) return false;
+  return static_cast<int64_t>(width) * height <= kMaxPixels;
+}
+
 int32_t LibraryFormat(short format) {
   switch (format) {
     case qrvFileBMP: return kCmiFormatBmp;

@@ -55,6 +55,10 @@ struct TargetSize {
 // side of the result is at least 1 pixel, so a thin picture never scales to 0.
 TargetSize ComputeTargetSize(int32_t w0, int32_t h0, int32_t width, int32_t height, bool aspect_ratio);
 
+// Whether an output size of `width` by `height` (0: the page's own side) is
+// one a page can have: at most 2^24 pixels on a side and 2^28 in all.
+bool IsPossibleOutputSize(int32_t width, int32_t height);
+
 // The library's format code (BMP 7, TIFF 4, JPEG 5, PCX 40, PNG 44).
 int32_t LibraryFormat(short format);
 // The library's compression code of a Compression value.

@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <string>
@@ -26,6 +29,7 @@ namespace {
 
 using namespace plat;
 namespace fs = std::filesystem;
+using plat::acquire::test::SaneShim;
 using plat::acquire::test::UseSaneConfig;
 using plat::test::ModalContext;
 using plat::test::SetModalResponder;
@@ -527,6 +531,308 @@ TEST_F(SaneAcquireTest, CancelFromAnEventStopsSavingAndReentryIsRefused) {
   ASSERT_GE(host.fired.size(), 3u);
   EXPECT_EQ(host.fired[2], Acquired(2));
   EXPECT_EQ(host.Get(kDispAcquiredCount), Variant(int32_t{1}));
+}
+
+// A feeder batch of grey pages of about 800 x 300 pixels (some 240,000
+// bytes: several pieces of the device's reads), one BMP file a page named
+// p01.bmp, ...
+class DeviceScriptTest : public SaneAcquireTest {
+ protected:
+  static constexpr float kWidthPx = 800;
+  static constexpr float kHeightPx = 300;
+
+  void SetUp() override {
+    SaneAcquireTest::SetUp();
+    ASSERT_TRUE(shim_.Loaded());
+  }
+
+  // Sets `host` up for a batch of `pages` into `folder`.
+  static void SetBatch(AcquireHost& host, const std::string& folder, int32_t pages) {
+    SetAsTheProgram(host, folder, true, qrvSizeDefault, "p<number:2>.<ext>", 1, kSaveItems[0], 4,
+                    qrvColorGrayscale, 0, qrvRotate0);
+    UseArea(host, kWidthPx, kHeightPx);
+    host.PutLong(kDispAcquireCount, pages);
+  }
+  // The file of page n: p01.bmp, p02.bmp, ...
+  static std::string PageFile(int n) { return (n < 10 ? "p0" : "p") + std::to_string(n) + ".bmp"; }
+  // The events of pages 1 to `pages` saved in `folder`.
+  static std::vector<Fired> SavedPages(const std::string& folder, int pages) {
+    std::vector<Fired> fired;
+    for (int n = 1; n <= pages; ++n) {
+      fired.push_back(Acquired(n));
+      fired.push_back(Saved(n, folder + "/" + PageFile(n)));
+    }
+    return fired;
+  }
+  static std::vector<std::string> PageFiles(int pages) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= pages; ++n) names.push_back(PageFile(n));
+    return names;
+  }
+  // A batch of three pages with nothing scripted: the bytes of a page as the
+  // device's parameters announce it (its sides rounded from millimetres at
+  // its resolution) and the first page's pixels.
+  void ScanCleanBatch(AcquireHost& host, long& page_bytes, std::string& first_page) {
+    const std::string clean = WorkPath("clean");
+    fs::create_directories(clean);
+    SetBatch(host, clean, 3);
+    ASSERT_TRUE(host.AcquireImages());
+    ASSERT_EQ(plat::test::ListFolder(clean), PageFiles(3));
+    page_bytes = shim_.FrameBytes();
+    ASSERT_GT(page_bytes, 200'000);
+    first_page = GreyPixels(clean + "/p01.bmp");
+    ASSERT_EQ(first_page.size(), static_cast<size_t>(page_bytes));
+  }
+  // A file's pixels as ImageMagick reads them, 8-bit grey.
+  static std::string GreyPixels(const std::string& path) {
+    return CommandOutput("convert-im6.q16 '" + path + "' -depth 8 gray:- 2>/dev/null");
+  }
+
+  SaneShim shim_;
+};
+
+// A status the device gives inside a page ends the run with that status's
+// reason: the page is announced as aborted (cancelled, for the device's own
+// cancel), nothing of it is written, and the pages before it stay as they
+// were saved. "No documents" once a page has begun is such a failure; before
+// a page's first byte it is the feeder's normal end.
+TEST_F(DeviceScriptTest, AStatusInsideAPageEndsTheRunWithItsReasonAndKeepsTheEarlierPages) {
+  AcquireHost host;
+  ASSERT_TRUE(host.Create());
+  long page_bytes = 0;
+  std::string first_page;
+  ASSERT_NO_FATAL_FAILURE(ScanCleanBatch(host, page_bytes, first_page));
+
+  const long half = page_bytes / 2;
+  constexpr long kAtStart = -1;  // sane_start gives the status
+  struct Case {
+    const char* name;
+    int page;    // the page the device cuts
+    long bytes;  // of it handed out before the status
+    int status;
+    int16_t error;  // 0: the batch ends there normally
+    int16_t event;  // AcquireNotify's status for the cut page
+  };
+  using namespace plat::acquire::test;
+  const Case cases[] = {
+      {"UNSUPPORTED", 2, half, kSaneUnsupported, qrvErrDeviceError, qrvAcquireAbort},
+      {"CANCELLED", 2, half, kSaneCancelled, qrvErrUserAbort, qrvAcquireCancel},
+      {"DEVICE_BUSY", 2, half, kSaneDeviceBusy, qrvErrDeviceBusy, qrvAcquireAbort},
+      {"INVAL", 2, half, kSaneInval, qrvErrInvalidParam, qrvAcquireAbort},
+      {"EOF", 2, half, kSaneEof, qrvErrDeviceError, qrvAcquireAbort},
+      {"JAMMED", 2, half, kSaneJammed, qrvErrDeviceError, qrvAcquireAbort},
+      {"NO_DOCS", 2, half, kSaneNoDocs, qrvErrAcquireNotComplete, qrvAcquireAbort},
+      {"COVER_OPEN", 2, half, kSaneCoverOpen, qrvErrDeviceError, qrvAcquireAbort},
+      {"IO_ERROR", 2, half, kSaneIoError, qrvErrDeviceError, qrvAcquireAbort},
+      {"NO_MEM", 2, half, kSaneNoMem, qrvErrOutofMemory, qrvAcquireAbort},
+      {"ACCESS_DENIED", 2, half, kSaneAccessDenied, qrvErrDeviceError, qrvAcquireAbort},
+      {"WARMING_UP", 2, half, kSaneWarmingUp, qrvErrDeviceError, qrvAcquireAbort},
+      {"HW_LOCKED", 2, half, kSaneHwLocked, qrvErrDeviceError, qrvAcquireAbort},
+      {"NO_DOCS after the first byte", 2, 1, kSaneNoDocs, qrvErrAcquireNotComplete, qrvAcquireAbort},
+      {"NO_DOCS before the last byte", 2, page_bytes - 1, kSaneNoDocs, qrvErrAcquireNotComplete,
+       qrvAcquireAbort},
+      {"NO_DOCS inside the first page", 1, half, kSaneNoDocs, qrvErrAcquireNotComplete, qrvAcquireAbort},
+      {"NO_DOCS before the first byte", 2, 0, kSaneNoDocs, 0, 0},
+      {"NO_DOCS from sane_start", 2, kAtStart, kSaneNoDocs, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = WorkPath(std::string("cut ") + c.name);
+    fs::create_directories(folder);
+    SetBatch(host, folder, 3);
+    host.fired.clear();
+    shim_.Clear();
+    if (c.bytes == kAtStart) {
+      shim_.FailStart(c.page, c.status);
+    } else {
+      shim_.FailRead(c.page, c.bytes, c.status);
+    }
+    const bool result = host.AcquireImages();
+    const int saved = c.page - 1;
+    std::vector<Fired> expected = SavedPages(folder, saved);
+    if (c.error != 0) expected.push_back(Acquired(c.page, c.event));
+    EXPECT_EQ(result, c.error == 0);
+    EXPECT_EQ(host.GetErrorCode(), c.error);
+    EXPECT_EQ(host.fired, expected);
+    EXPECT_EQ(host.Get(kDispAcquiredCount), Variant(int32_t{saved}));
+    EXPECT_EQ(plat::test::ListFolder(folder), PageFiles(saved)) << "a partial file or a temporary is left";
+    if (saved > 0) {
+      EXPECT_EQ(GreyPixels(folder + "/p01.bmp"), first_page);
+    }
+  }
+}
+
+// An area that starts past the device's bed (432 mm wide and long here) and
+// an output size that no page can have (more than 2^24 pixels on a side, or
+// 2^28 in all) are refused before anything is scanned, each with the code of
+// what is wrong: 1002 for the area, 1001 for the size.
+TEST_F(DeviceScriptTest, AnAreaOffTheBedOrASizeNoPageCanHaveIsRefusedBeforeScanning) {
+  struct Case {
+    const char* name;
+    int32_t unit;
+    float left, top, width, height;
+    int32_t image_width, image_height;
+    int16_t error;
+  };
+  const Case cases[] = {
+      {"left 5000 px, 10 px wide", qrvUnitPixel, 5000, 0, 10, 10, 0, 0, qrvErrInvalidRectValue},
+      {"top 5000 px", qrvUnitPixel, 0, 5000, 10, 10, 0, 0, qrvErrInvalidRectValue},
+      {"left 44 cm, to the bed's edge", qrvUnitCentimeter, 44, 0, 0, 0, 0, 0, qrvErrInvalidRectValue},
+      {"top 18 inches", qrvUnitInch, 0, 18, 1, 1, 0, 0, qrvErrInvalidRectValue},
+      {"ImageWidth 2^31 - 1", qrvUnitPixel, 0, 0, 20, 10, 2147483647, 0, qrvErrInvalidParam},
+      {"ImageHeight 2^31 - 1", qrvUnitPixel, 0, 0, 20, 10, 0, 2147483647, qrvErrInvalidParam},
+      {"ImageWidth 2^24 + 1", qrvUnitPixel, 0, 0, 20, 10, (1 << 24) + 1, 100, qrvErrInvalidParam},
+      {"30000 x 30000", qrvUnitPixel, 0, 0, 20, 10, 30000, 30000, qrvErrInvalidParam},
+  };
+  AcquireHost host;
+  ASSERT_TRUE(host.Create());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBatch(host, SaveFolder(), 1);
+    host.PutLong(kDispSrcRectUnit, c.unit);
+    host.PutFloat(kDispSrcLeft, c.left);
+    host.PutFloat(kDispSrcTop, c.top);
+    host.PutFloat(kDispSrcWidth, c.width);
+    host.PutFloat(kDispSrcHeight, c.height);
+    host.PutLong(kDispImageWidth, c.image_width);
+    host.PutLong(kDispImageHeight, c.image_height);
+    host.fired.clear();
+    shim_.Clear();
+    EXPECT_FALSE(host.AcquireImages());
+    EXPECT_EQ(host.GetErrorCode(), c.error);
+    EXPECT_TRUE(host.fired.empty());
+    EXPECT_TRUE(SavedFiles().empty());
+    EXPECT_EQ(shim_.Log().find("sane_start"), std::string::npos) << "a page was started";
+  }
+  // An area on the bed and a size a page can have are scanned as ever.
+  SetBatch(host, SaveFolder(), 1);
+  UseArea(host, 20, 10);
+  host.PutLong(kDispImageWidth, 16384);
+  host.PutLong(kDispImageHeight, 2);
+  host.fired.clear();
+  EXPECT_TRUE(host.AcquireImages());
+  EXPECT_EQ(host.fired, SavedPages(SaveFolder(), 1));
+  const FileFacts f = Inspect(SaveFolder() + "/p01.bmp");
+  EXPECT_EQ(f.width, 16384);
+  EXPECT_EQ(f.height, 2);
+}
+
+// A host's timer that cancels the run when it fires. The stand-in SANE
+// library stops the scanner's thread at a chosen point of the device's work
+// and lets the host's clock reach the timer; the device's call goes on once
+// the cancel was made.
+class TimedCancel {
+ public:
+  static constexpr UINT kDelayMs = 60'000;
+
+  explicit TimedCancel(AcquireHost& host) : host_(host) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, kDelayMs, &TimedCancel::OnTimer);
+  }
+  ~TimedCancel() {
+    if (timer_ != 0) KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  bool is_cancelled() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return is_cancelled_;
+  }
+  // Runs on the scanner's thread at the scripted point.
+  static void AtPoint(void* context) {
+    auto* self = static_cast<TimedCancel*>(context);
+    plat::test::GuiClock().Advance(kDelayMs);
+    PostThreadMessage(0, WM_NULL, 0, 0);  // the host's thread waits for the scanner's: wake it
+    std::unique_lock<std::mutex> lock(self->mutex_);
+    // Bounded only so that a run whose cancel never comes fails instead of hanging.
+    self->changed_.wait_for(lock, std::chrono::seconds(30), [&] { return self->is_cancelled_; });
+  }
+
+ private:
+  static void OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    TimedCancel* self = current_;
+    KillTimer(nullptr, id);
+    if (self == nullptr) return;
+    self->timer_ = 0;
+    self->host_.Cancel();
+    {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->is_cancelled_ = true;
+    }
+    self->changed_.notify_all();
+  }
+
+  static TimedCancel* current_;
+  AcquireHost& host_;
+  UINT_PTR timer_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool is_cancelled_ = false;
+};
+TimedCancel* TimedCancel::current_ = nullptr;
+
+// A cancel from the host's timer at twenty points from the end of page 1 to
+// the start of page 3 always ends as a cancel, however the device answers it
+// (a cancelled status, an early end of the frame, an I/O error): TRUE and no
+// error, the pages finished before it saved, nothing of the page it met
+// announced or written.
+TEST_F(DeviceScriptTest, ACancelFromATimerAtAnyPointAroundAPageStartEndsAsACancel) {
+  AcquireHost host;
+  ASSERT_TRUE(host.Create());
+  long page_bytes = 0;
+  std::string first_page;
+  ASSERT_NO_FATAL_FAILURE(ScanCleanBatch(host, page_bytes, first_page));
+
+  using namespace plat::acquire::test;
+  constexpr long kAllOut = -1;
+  constexpr int kDevicesOwn = kSaneGood;
+  struct Point {
+    const char* call;
+    int frame;
+    long at_bytes;
+    bool is_after;
+    int answer;  // what the device's reads give once cancelled
+    int saved;   // pages finished before the cancel
+  };
+  const Point points[] = {
+      {"sane_read", 1, page_bytes / 2, false, kSaneEof, 0},
+      {"sane_read", 1, kAllOut, false, kDevicesOwn, 0},
+      {"sane_read", 1, kAllOut, true, kDevicesOwn, 0},
+      {"sane_start", 2, 0, false, kSaneIoError, 1},
+      {"sane_start", 2, 0, true, kSaneEof, 1},
+      {"sane_get_parameters", 2, 0, false, kDevicesOwn, 1},
+      {"sane_get_parameters", 2, 0, true, kSaneIoError, 1},
+      {"sane_read", 2, 0, false, kSaneEof, 1},
+      {"sane_read", 2, 1, true, kSaneIoError, 1},
+      {"sane_read", 2, page_bytes / 4, false, kDevicesOwn, 1},
+      {"sane_read", 2, page_bytes / 4, true, kSaneEof, 1},
+      {"sane_read", 2, page_bytes / 2, false, kSaneIoError, 1},
+      {"sane_read", 2, page_bytes / 2, true, kDevicesOwn, 1},
+      {"sane_read", 2, page_bytes * 3 / 4, false, kSaneEof, 1},
+      {"sane_read", 2, page_bytes * 3 / 4, true, kSaneIoError, 1},
+      {"sane_read", 2, page_bytes, true, kSaneEof, 1},
+      {"sane_read", 2, kAllOut, false, kSaneIoError, 1},
+      {"sane_read", 2, kAllOut, true, kDevicesOwn, 1},
+      {"sane_start", 3, 0, false, kSaneEof, 2},
+      {"sane_get_parameters", 3, 0, true, kSaneIoError, 2},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(testing::Message() << (p.is_after ? "after " : "before ") << p.call << " of frame " << p.frame
+                                    << " at byte " << p.at_bytes << ", the cancel answered with " << p.answer);
+    const std::string folder = WorkPath("cancel " + std::to_string(&p - points));
+    fs::create_directories(folder);
+    SetBatch(host, folder, 4);
+    host.fired.clear();
+    shim_.Clear();
+    TimedCancel cancel(host);
+    shim_.AnswerCancelWith(p.answer);
+    shim_.PauseAt(p.call, p.frame, p.at_bytes, p.is_after, &TimedCancel::AtPoint, &cancel);
+    EXPECT_TRUE(host.AcquireImages());
+    EXPECT_TRUE(cancel.is_cancelled()) << "the point was never reached";
+    EXPECT_EQ(host.GetErrorCode(), 0);
+    EXPECT_EQ(host.fired, SavedPages(folder, p.saved));
+    EXPECT_EQ(host.Get(kDispAcquiredCount), Variant(int32_t{p.saved}));
+    EXPECT_EQ(plat::test::ListFolder(folder), PageFiles(p.saved));
+  }
 }
 
 TEST_F(SaneAcquireTest, SourceSelectionReportsAMissingDeviceAndKeepsTheNameOnCancel) {

@@ -99,6 +99,21 @@ TEST(SaveRules, TargetSizesKeepTheAspectAndNeverReachZero) {
 // The option list of each format, in its order: BMP and TIFF the library's
 // compression code then both resolutions, PCX the resolutions, JPEG the
 // quality, PNG the interlace flag.
+TEST(SaveRules, AnOutputSizeIsOneAPageCanHave) {
+  struct Case {
+    int32_t width, height;
+    bool is_possible;
+  };
+  const Case cases[] = {
+      {0, 0, true},          {1 << 24, 0, true},         {0, 1 << 24, true},       {(1 << 24) + 1, 0, false},
+      {0, (1 << 24) + 1, false}, {2147483647, 0, false}, {16384, 16384, true},     {16384, 16385, false},
+      {30000, 30000, false}, {1 << 24, 16, true},        {1 << 24, 17, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsPossibleOutputSize(c.width, c.height), c.is_possible) << c.width << " x " << c.height;
+  }
+}
+
 TEST(SaveRules, OptionListsFollowTheFormatsTable) {
   ImageSaveParams params;
   params.XResolution = 300;

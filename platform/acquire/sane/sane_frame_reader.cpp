@@ -14,6 +14,10 @@ namespace plat::acquire {
 
 namespace {
 
+// The device's bytes are asked for in pieces of this size when they are not
+// read straight into their rows.
+constexpr size_t kPieceBytes = 64 * 1024;
+
 // How a line becomes its row.
 enum class RowForm {
   kAsRead,        // 8-bit grey: the line is the row
@@ -93,6 +97,16 @@ void ConvertLine(const FrameLayout& layout, const uint8_t* line, uint8_t* row) {
   }
 }
 
+// Whether each line is read straight into its row: it must be in the row's
+// form as read, fit the row and be at least a piece long, so that the device
+// is asked no more often than through pieces. Shorter lines come in pieces:
+// a call a line wakes a backend's reader once a line, which costs more than
+// the copy it saves (SANE's test device at 600 dpi in colour: four times the
+// thread switches, more CPU time in all).
+bool IsReadStraight(RowForm form, size_t line_bytes, size_t row_bytes) {
+  return form != RowForm::kThroughLine && line_bytes <= row_bytes && line_bytes >= kPieceBytes;
+}
+
 }  // namespace
 
 int ErrorOfSaneStatus(SANE_Status status) {
@@ -124,15 +138,17 @@ int FrameReader::Read(SANE_Handle handle, const FrameLayout& layout, PackedPage&
   handle_ = handle;
   chunk_at_ = chunk_end_ = 0;
   is_frame_ended_ = false;
+  frame_bytes_ = 0;
   const size_t line_bytes = static_cast<size_t>(layout.parameters.bytes_per_line);
   const size_t width_px = static_cast<size_t>(layout.parameters.pixels_per_line);
   const RowForm form = FormOf(layout);
   const size_t row_bytes = page.row_bytes();
   const size_t pixel_bytes = PixelBytes(layout.kind, width_px);
+  const bool is_straight = IsReadStraight(form, line_bytes, row_bytes);
   // What of a line goes into its row; the rest (device padding, or all of a
   // line that is converted) goes to the line buffer.
   const size_t into_row = form == RowForm::kThroughLine ? 0 : std::min(line_bytes, row_bytes);
-  line_.resize(line_bytes - into_row);
+  line_.resize(is_straight ? 0 : line_bytes - into_row);
   int done = 0;
   while (expected_rows == 0 || done < expected_rows) {
     if (done == page.height_px()) {
@@ -142,7 +158,8 @@ int FrameReader::Read(SANE_Handle handle, const FrameLayout& layout, PackedPage&
     }
     uint8_t* row = page.TopRow(done);
     bool at_end = false;
-    const int error = ReadBytes(row, into_row, line_.data(), line_.size(), &at_end);
+    const int error = is_straight ? ReadStraight(row, line_bytes, &at_end)
+                                  : ReadBytes(row, into_row, line_.data(), line_.size(), &at_end);
     if (error != qrvSuccess) return error;
     if (at_end) {
       // A short frame is never delivered as a page.
@@ -160,6 +177,22 @@ int FrameReader::Read(SANE_Handle handle, const FrameLayout& layout, PackedPage&
   }
   *rows = done;
   return ReadEnd();
+}
+
+int FrameReader::ReadStraight(uint8_t* row, size_t count, bool* at_end) {
+  size_t done = 0;
+  while (done < count) {
+    if (is_frame_ended_) {
+      if (done != 0) return qrvErrDeviceError;  // the frame ended inside a line
+      *at_end = true;
+      return qrvSuccess;
+    }
+    size_t length = 0;
+    const int error = ReadDevice(row + done, count - done, &length);
+    if (error != qrvSuccess) return error;
+    done += length;
+  }
+  return qrvSuccess;
 }
 
 int FrameReader::ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, size_t second_count, bool* at_end) {
@@ -188,18 +221,27 @@ int FrameReader::ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, 
 }
 
 int FrameReader::FillChunk() {
-  constexpr size_t kChunkBytes = 64 * 1024;
-  if (chunk_.empty()) chunk_.resize(kChunkBytes);
-  SANE_Int length = 0;
-  const SANE_Status status = api_.read(handle_, chunk_.data(), static_cast<SANE_Int>(chunk_.size()), &length);
+  if (chunk_.empty()) chunk_.resize(kPieceBytes);
   chunk_at_ = chunk_end_ = 0;
+  return ReadDevice(chunk_.data(), chunk_.size(), &chunk_end_);
+}
+
+int FrameReader::ReadDevice(uint8_t* to, size_t count, size_t* length) {
+  *length = 0;
+  SANE_Int got = 0;
+  const SANE_Status status = api_.read(handle_, to, static_cast<SANE_Int>(count), &got);
   if (status == SANE_STATUS_EOF) {
     is_frame_ended_ = true;
     return qrvSuccess;
   }
-  if (status != SANE_STATUS_GOOD) return ErrorOfSaneStatus(status);
-  if (length < 0 || static_cast<size_t>(length) > chunk_.size()) return qrvErrDeviceError;
-  chunk_end_ = static_cast<size_t>(length);
+  if (status != SANE_STATUS_GOOD) {
+    // A feeder that runs out once the page has begun has cut the page short.
+    if (status == SANE_STATUS_NO_DOCS && frame_bytes_ > 0) return qrvErrAcquireNotComplete;
+    return ErrorOfSaneStatus(status);
+  }
+  if (got < 0 || static_cast<size_t>(got) > count) return qrvErrDeviceError;
+  *length = static_cast<size_t>(got);
+  frame_bytes_ += *length;
   return qrvSuccess;
 }
 
@@ -207,15 +249,14 @@ int FrameReader::ReadEnd() {
   const bool is_overlong = chunk_at_ != chunk_end_;
   chunk_at_ = chunk_end_ = 0;
   if (is_overlong) return qrvErrDeviceError;  // more than the device announced
-  if (is_frame_ended_) return qrvSuccess;
   uint8_t probe[64];
-  for (;;) {
-    SANE_Int length = 0;
-    const SANE_Status status = api_.read(handle_, probe, sizeof probe, &length);
-    if (status == SANE_STATUS_EOF) return qrvSuccess;
-    if (status != SANE_STATUS_GOOD) return ErrorOfSaneStatus(status);
+  while (!is_frame_ended_) {
+    size_t length = 0;
+    const int error = ReadDevice(probe, sizeof probe, &length);
+    if (error != qrvSuccess) return error;
     if (length != 0) return qrvErrDeviceError;  // more than the device announced
   }
+  return qrvSuccess;
 }
 
 }  // namespace plat::acquire

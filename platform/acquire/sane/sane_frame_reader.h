@@ -1,10 +1,12 @@
-// Reading a started SANE frame straight into the rows of the packed bitmap
-// that is delivered: each line goes into its row (bottom-up, padded), is
-// turned there into the page's form (8-bit grey as it is, colour to blue
-// green red, 1-bit grey inverted), or passes a one-line buffer where the
-// form differs (16-bit samples, grey made 1-bit, three-pass planes, which are
-// interleaved into their rows). A frame is never buffered whole, and a frame
-// that ends early or runs past what the device announced is a device error.
+// Reading a started SANE frame into the rows of the packed bitmap that is
+// delivered: each line goes into its row (bottom-up, padded), is turned there
+// into the page's form (8-bit grey as it is, colour to blue green red, 1-bit
+// grey inverted), or passes a one-line buffer where the form differs (16-bit
+// samples, grey made 1-bit, three-pass planes, which are interleaved into
+// their rows). A line of at least a piece (64 KiB) is read straight into its
+// row; shorter lines come in pieces and are copied. A frame is never buffered
+// whole, and a frame that ends early or runs past what the device announced
+// is a device error.
 #ifndef PLATFORM_ACQUIRE_SANE_SANE_FRAME_READER_H_
 #define PLATFORM_ACQUIRE_SANE_SANE_FRAME_READER_H_
 
@@ -40,27 +42,35 @@ class FrameReader {
   // above 0: exactly that many, then the end of the frame; 0 (a hand
   // scanner): lines until the end, the growing page made room for as they
   // come (9000 past the limits). `rows` is set to the lines read. 0, or the
-  // error: the SANE status's, 8000 for a short or overlong frame.
+  // error: the SANE status's, 8000 for a short or overlong frame, 1111 when
+  // the feeder runs out (NO_DOCS) after the frame's first byte.
   [[nodiscard]] int Read(SANE_Handle handle, const FrameLayout& layout, PackedPage& page, int expected_rows,
                          int* rows);
 
  private:
-  // Fills `first` then `second` with the frame's next bytes. `at_end` is set
+  // Reads the frame's next `count` bytes straight into `row`. `at_end` is set
   // when the frame ended before the first of them (only then).
+  int ReadStraight(uint8_t* row, size_t count, bool* at_end);
+  // Fills `first` then `second` with the frame's next bytes through the
+  // piece buffer; `at_end` as above.
   int ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, size_t second_count, bool* at_end);
   // Asks the device for the frame's next piece.
   int FillChunk();
+  // One sane_read of at most `count` bytes into `to`; `length` is set to the
+  // bytes it gave (0 also at the frame's end, which is noted).
+  int ReadDevice(uint8_t* to, size_t count, size_t* length);
   // The frame must end now.
   int ReadEnd();
 
   const SaneApi& api_;
   SANE_Handle handle_ = nullptr;  // while a frame is read
   std::vector<uint8_t> line_;     // the part of a line that does not go into its row; kept for the next frames
-  // The device's bytes are asked for in large pieces (one line a call costs
+  // Lines shorter than a piece are asked for in pieces (one line a call costs
   // a hand-off with the backend each time) and handed out line by line.
   std::vector<uint8_t> chunk_;
   size_t chunk_at_ = 0;
   size_t chunk_end_ = 0;
+  uint64_t frame_bytes_ = 0;     // the device gave this many bytes of the frame so far
   bool is_frame_ended_ = false;  // the device said the frame ended; what the chunk holds is still to come
 };
 

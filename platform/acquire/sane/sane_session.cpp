@@ -154,6 +154,7 @@ void SaneSession::Close() {
 }
 
 void SaneSession::CancelFromAnotherThread() {
+  is_cancel_requested_ = true;
   SANE_Handle handle = cancel_handle_.load();
   if (handle != nullptr) api_.cancel(handle);
 }
@@ -296,11 +297,16 @@ int SaneSession::SetArea(const ScanRequest& request) {
     top = convert(request.top, dpi_y_);
     right = request.right > 0 ? convert(request.right, dpi_x_) : x_high;
     bottom = request.bottom > 0 ? convert(request.bottom, dpi_y_) : y_high;
+    // An area that starts past the bed's far edge holds nothing of it: it is
+    // refused, not cut down to a sliver of the edge. One that reaches past
+    // the edge is cut to the bed.
+    if (left >= x_high || top >= y_high) return qrvErrInvalidRectValue;
   }
   left = std::clamp(left, x_low, x_high);
   right = std::clamp(right, x_low, x_high);
   top = std::clamp(top, y_low, y_high);
   bottom = std::clamp(bottom, y_low, y_high);
+  if (right <= left || bottom <= top) return qrvErrInvalidRectValue;
   // Bottom-right first, so that a top-left beyond the old bottom-right is never refused.
   SetNumber(SANE_NAME_SCAN_BR_X, right);
   SetNumber(SANE_NAME_SCAN_BR_Y, bottom);
@@ -342,6 +348,12 @@ ScannedPage SaneSession::ScanPage(bool is_first_page) {
   int height = 0;
   bool planes_seen[3] = {false, false, false};
   for (int frame_index = 0;; ++frame_index) {
+    // A cancel that came before this frame: no frame is started after it.
+    if (is_cancel_requested_) {
+      page.error = qrvErrUserAbort;
+      page.is_cancelled = true;
+      return page;
+    }
     if (!has_started_) backend_threads_.NoteExisting();
     const SANE_Status start = api_.start(handle_);
     if (start == SANE_STATUS_GOOD) has_started_ = true;
@@ -407,9 +419,13 @@ ScannedPage SaneSession::ScanPage(bool is_first_page) {
       planes_seen[layout.plane] = true;
     }
     int rows = 0;
-    const int read_error = frame_reader_.Read(handle_, layout, out, expected_rows, &rows);
+    int read_error = frame_reader_.Read(handle_, layout, out, expected_rows, &rows);
+    if (read_error == qrvErrUnsetMediaData && frame_index > 0) {
+      read_error = qrvErrAcquireNotComplete;  // the feeder ran out between the planes of a page
+    }
     if (read_error != qrvSuccess) {
-      if (read_error == qrvErrUnsetMediaData && frame_index == 0 && !is_first_page) {
+      // No documents before the page's first byte is the feeder's normal end.
+      if (read_error == qrvErrUnsetMediaData && !is_first_page) {
         page.is_end = true;
         spare_page_ = out.Release();  // unused: the next run's first page may take it
         return page;

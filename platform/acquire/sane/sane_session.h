@@ -61,6 +61,8 @@ class SaneSession {
   SaneSession& operator=(const SaneSession&) = delete;
 
   [[nodiscard]] int Open(const std::string& device);
+  // Sets the request's mode, source, resolution and area. 0, or an error:
+  // 1002 for an area that starts past the device's bed or holds none of it.
   [[nodiscard]] int Configure(const ScanRequest& request);
   // The next page, read straight into the packed bitmap delivered.
   ScannedPage ScanPage(bool is_first_page);
@@ -69,7 +71,8 @@ class SaneSession {
   void GiveBack(HGLOBAL page);
   // sane_cancel and sane_close; safe to call twice.
   void Close();
-  // The one call SANE allows from another thread while a read runs.
+  // The one call SANE allows from another thread while a read runs; no
+  // frame of this session starts after it.
   void CancelFromAnotherThread();
 
  private:
@@ -85,6 +88,7 @@ class SaneSession {
   const SaneApi& api_;
   SANE_Handle handle_ = nullptr;
   std::atomic<SANE_Handle> cancel_handle_{nullptr};
+  std::atomic<bool> is_cancel_requested_{false};  // no page is started once it is set
   bool has_started_ = false;  // a page was started since the last cancel
   BackendThreads backend_threads_;
   FrameReader frame_reader_{api_};

@@ -195,6 +195,9 @@ int CQRVNTwainCtrl::State::Run(const ScanRequest& request, int count) {
   });
   if (error != qrvSuccess) {
     close();
+    // An area off the device's bed is refused as a bad rectangle argument
+    // is, before anything is scanned and without a notification.
+    if (error == qrvErrInvalidRectValue) return Fail(error);
     return Abort(error, false);
   }
   session = &scan;
@@ -208,9 +211,15 @@ int CQRVNTwainCtrl::State::Run(const ScanRequest& request, int count) {
     is_scanning = true;
     RunOnSaneThread([&] { page = scan.ScanPage(delivered == 0); });
     is_scanning = false;
+    // A cancel made while the page was read ends the run as a cancel,
+    // whatever the device made of it (a whole page, a short frame, an error):
+    // nothing read after the cancel is delivered.
+    if (is_cancel_requested) {
+      if (page.image != 0) scan.GiveBack(page.image);
+      break;
+    }
     if (page.is_end) break;
     if (page.error != qrvSuccess) {
-      if (page.is_cancelled && is_cancel_requested) break;  // our own cancel, made while the page was read
       close();
       return Abort(page.error, page.is_cancelled);
     }
