@@ -1,5 +1,6 @@
 // The one hook of the kernel that tests turn: before each write, flush and
-// rename of a file, and before each global-memory allocation, the kernel asks
+// rename of a file, before a staged file takes its name, while it waits for
+// a file's lock, and before each global-memory allocation, the kernel asks
 // whether that step should fail. The hook is
 // a weak reference to plat_testing_fault, which only the test harness defines
 // (platform/testing); in a program without the harness it is null, every
@@ -15,6 +16,9 @@ enum class FaultPoint : int {
   kFlush = 2,
   kRename = 3,
   kGlobalAlloc = 4,
+  kLink = 5,             // a staged file given its final name
+  kLockWait = 6,         // failing: the wait for a lock held elsewhere ends at once
+  kRenameNoReplace = 7,  // failing: the file system is taken to lack it
 };
 
 // True when the harness asks this step to fail. Not exported.
@@ -23,6 +27,9 @@ inline bool ShouldFailWrite() { return ShouldFail(FaultPoint::kWrite); }
 inline bool ShouldFailFlush() { return ShouldFail(FaultPoint::kFlush); }
 inline bool ShouldFailRename() { return ShouldFail(FaultPoint::kRename); }
 inline bool ShouldFailGlobalAlloc() { return ShouldFail(FaultPoint::kGlobalAlloc); }
+inline bool ShouldFailLink() { return ShouldFail(FaultPoint::kLink); }
+inline bool ShouldStopLockWait() { return ShouldFail(FaultPoint::kLockWait); }
+inline bool ShouldFailRenameNoReplace() { return ShouldFail(FaultPoint::kRenameNoReplace); }
 
 }  // namespace plat::internal
 

@@ -112,6 +112,12 @@ void ChildProcess::Kill() {
   (void)Wait();
 }
 
+int ChildProcess::Signal(int signal_number) {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, signal_number);
+  return Wait();
+}
+
 int ChildProcess::Wait() {
   if (pid_ <= 0) return -1;
   int status = 0;

@@ -2,9 +2,17 @@
 // target's folder, which is flushed and renamed over the target only by
 // Commit(). An uncommitted file removes its temporary and leaves the target
 // exactly as it was.
+//
+// Beside it, files that must never replace anything: a staged file is
+// filled by name under a hidden name of its own and then given its final
+// name in one step that fails when that name exists. Either way no name a
+// person sees ever holds a file that is not whole: a process killed midway
+// leaves at most a hidden temporary, which SIGTERM removes as the process
+// ends and RemoveLeftoverTemporaries removes later.
 #ifndef PLAT_ATOMIC_FILE_H_
 #define PLAT_ATOMIC_FILE_H_
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -37,14 +45,62 @@ class AtomicFile {
   void Discard();
 
  private:
-  File file_;
+  File file_;  // holds an exclusive lock on the temporary while it is in use
   std::string target_;
   std::string temp_path_;
+  int removal_slot_ = -1;
 };
 
 // Replaces the whole of `target` with `bytes` through an AtomicFile; false
 // (with errno) when any step fails, the earlier file then as it was.
 [[nodiscard]] bool ReplaceFileContents(const std::string& target, std::string_view bytes);
+
+// How giving a file a name that must be free ended.
+enum class NameCommit {
+  kCommitted,  // the file has the name; its staged name is gone
+  kNameTaken,  // a directory entry of that name exists: nothing changed
+  kFailed,     // errno tells why: nothing changed
+};
+
+// A file written by name (through an AtomicFile, which replaces only this
+// file) under a hidden name "<prefix><process id>-XXXXXX" in the folder of its
+// final name, then given that name by CommitAs, which never replaces an
+// existing entry. An uncommitted staged file is removed by its destructor.
+class StagedFile {
+ public:
+  StagedFile() = default;
+  ~StagedFile();
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&& other) noexcept;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Makes the staged file, empty and exclusively, in `folder` ("" is the
+  // working folder; a trailing "/" is allowed). kNotFound when the folder does
+  // not exist, kCannotOpen when it cannot hold a new file.
+  [[nodiscard]] static OpenStatus Create(const std::string& folder, std::string_view prefix, StagedFile& out);
+
+  const std::string& path() const { return path_; }
+
+  // Gives the staged file the name `name` (in the same folder) in one step:
+  // a rename that refuses to replace, or where the file system has none, a
+  // hard link followed by the removal of the staged name.
+  [[nodiscard]] NameCommit CommitAs(const std::string& name);
+  // Removes the staged file now.
+  void Discard();
+
+ private:
+  std::string path_;
+  int removal_slot_ = -1;
+};
+
+// Removes from `folder` the hidden temporaries that writers left there
+// before `older_than` and that no live writer uses any more: the atomic
+// writer's own, which a writer holds locked while it works, and staged files
+// of `staged_prefix` whose process has ended. Anything else, links
+// included, is left alone. The number removed.
+int RemoveLeftoverTemporaries(const std::string& folder, std::string_view staged_prefix,
+                              std::chrono::system_clock::time_point older_than);
 
 }  // namespace plat
 

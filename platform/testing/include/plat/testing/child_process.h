@@ -32,6 +32,8 @@ class ChildProcess {
   bool WaitReady();
   // Kills the child with SIGKILL and reaps it.
   void Kill();
+  // Sends the child `signal_number` and waits for its end: as Wait.
+  int Signal(int signal_number);
   // Waits for the exit: the exit code, 128 + the signal, or -1.
   int Wait();
 
