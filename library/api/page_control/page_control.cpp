@@ -9,7 +9,15 @@
 // by the file-writing steps. The new page list is written in one atomic
 // replacement, so a failure at any step leaves the earlier file byte for
 // byte and no temporary file behind.
+//
+// Every control holds the file locked from its first read to its last write,
+// so two writers of one file (two processes, two callers) take turns; a file
+// that does not exist yet is made under a lock of its folder.
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "Pelrith.h"
@@ -32,7 +40,7 @@
 #include "interchange/tiff/tiff_tags.h"
 #include "plat/files.h"
 #include "plat/kept_blocks.h"
-#include "plat/temp_file.h"
+#include "plat/locked_file.h"
 
 namespace {
 
@@ -43,6 +51,16 @@ constexpr uint64_t kMemoryBudgetBytes = 5242880;
 constexpr intptr_t kByteBoundaryOn = 256;
 // The new pages of one append, as a TIFF file: at most what the format holds.
 constexpr uint64_t kMaxFragmentBytes = 0xFFFFFFFFu;
+// Room for what a page adds to its data in a TIFF file: its directory, the
+// values beside it and the rows' padding are far below it; a fragment that
+// still does not fit is written again into twice the room.
+constexpr uint64_t kPageOverheadBytes = 64 * 1024;
+// A coded copy is made in memory of its plain size and half again (run
+// length coding of narrow rows grows); one that needs more goes to a file.
+constexpr uint64_t kCodedRoomDivisor = 2;
+// A file made by one writer while another waited to make it is appended to
+// by the second; names that keep changing hands end the call as busy.
+constexpr int kMaxOpenAttempts = 8;
 
 bool IsPageControl(int32_t control) {
   return control == kCmiPageAppend || control == kCmiPageInsert || control == kCmiPageReplace ||
@@ -69,6 +87,11 @@ class ExistingFile {
     return IpiCountAddressSpaceImages(sys, copy_.data(), kFormatTiff, static_cast<int64_t>(copy_.size()));
   }
 
+  // A reader's status as the file's: the copy is the whole file, so a
+  // structure that runs past its end is a damaged file (22), as it is when
+  // read where it lies, not a memory source too short (8).
+  int FileStatus(int code) const { return !copy_.empty() && code == kIpiInsufficientSize ? kIpiSyntaxError : code; }
+
  private:
   const char* file_name_;
   std::vector<uint8_t> copy_;
@@ -80,16 +103,68 @@ int LastErrorOr(IpiSystem* sys, int fallback) {
   return code != 0 ? code : fallback;
 }
 
+// Memory that objects of the call keep their bytes in ("repository" 9): a
+// kept block, given back after the call's context (and its objects) closed.
+class ScratchBlock {
+ public:
+  explicit ScratchBlock(uint64_t bytes) : size_(bytes) {
+    if (bytes <= SIZE_MAX) data_ = static_cast<uint8_t*>(plat::TakeKeptBlock(static_cast<size_t>(bytes), &capacity_));
+  }
+  ~ScratchBlock() {
+    if (data_ != nullptr) plat::GiveKeptBlock(data_, capacity_);
+  }
+  ScratchBlock(const ScratchBlock&) = delete;
+  ScratchBlock& operator=(const ScratchBlock&) = delete;
+
+  uint8_t* data() const { return data_; }
+  uint64_t size() const { return size_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t capacity_ = 0;
+  uint64_t size_ = 0;
+};
+using ScratchBlocks = std::vector<std::unique_ptr<ScratchBlock>>;
+
+// A new scratch block of `bytes` in `blocks`, or null when memory ran out.
+uint8_t* AddScratch(ScratchBlocks* blocks, uint64_t bytes) {
+  blocks->push_back(std::make_unique<ScratchBlock>(bytes));
+  return blocks->back()->data();
+}
+
 // A coded copy of the plain TIFF page `page` with `compression`, in one
-// strip, held in a temporary file (coded data may outgrow the plain size a
+// strip: in memory from `scratch` when one is given and the coded data fit
+// there, else in a temporary file (coded data may outgrow the plain size a
 // block is made for); fax pages of 1 bit are coded at their true width when
 // their rows were widened to whole bytes.
-int EncodePage(IpiSystem* sys, IpiObject* page, int32_t compression, IpiObject** out) {
+int EncodePage(IpiSystem* sys, IpiObject* page, int32_t compression, ScratchBlocks* scratch, IpiObject** out) {
   intptr_t width_px = page->fields.dimension[kDimX];
   const int32_t true_width_px = page->fields.width_byte_boundary;
   if (IpiSystemValue(sys, IpiSystemAttribute::kByteBoundary) != 0 && page->fields.data_precision == 1 &&
       true_width_px > 0 && true_width_px <= width_px) {
     width_px = true_width_px;
+  }
+  if (scratch != nullptr) {
+    int64_t elements = 0;
+    int64_t plain_bytes = 0;
+    int32_t bits = 0;
+    IPI_RETURN_IF_ERROR(IpiObjectDataSize(sys, *page, &elements, &plain_bytes, &bits));
+    const uint64_t room = static_cast<uint64_t>(plain_bytes) + static_cast<uint64_t>(plain_bytes) / kCodedRoomDivisor +
+                          kPageOverheadBytes;
+    if (uint8_t* memory = AddScratch(scratch, room); memory != nullptr) {
+      const IpiAttribute in_memory[] = {{"repository", kRepositoryCallerMemory},
+                                        {"applicationAddressSpace", reinterpret_cast<intptr_t>(memory)},
+                                        {"size", static_cast<intptr_t>(room)},
+                                        {"compression", compression},
+                                        {"xDimension", width_px}};
+      ScopedObject coded(sys, IpiCreateObject(sys, nullptr, page->object_class, page, in_memory, 5));
+      if (!coded) return LastErrorOr(sys, kIpiSyntaxError);
+      const int status = IpiEncodeImageData(sys, page, coded.get());
+      if (status != kIpiInsufficientSize) {
+        if (status == kIpiNoError) *out = coded.release();
+        return status;
+      }
+    }
   }
   const IpiAttribute shape[] = {
       {"repository", kRepositoryFile}, {"compression", compression}, {"xDimension", width_px}};
@@ -190,14 +265,15 @@ int LoadExistingPages(IpiSystem* sys, const ExistingFile& file, int64_t page_cou
     if (compression == kCompressionCcittHuffman || compression == kCompressionCcittMr) {
       IPI_RETURN_IF_ERROR(IpiSetAttribute(sys, page, "eolState", 0));
     }
-    IPI_RETURN_IF_ERROR(EncodePage(sys, page, compression, &existing.recoded));
+    IPI_RETURN_IF_ERROR(EncodePage(sys, page, compression, nullptr, &existing.recoded));
   }
   return kIpiNoError;
 }
 
 // Makes the caller's bitmaps into TIFF pages: photometric interpretation,
-// fax inversion, the page options, then the coding the options ask for.
-int PrepareNewPages(IpiSystem* sys, IpiObject* pages, const CmiWriteSettings& settings,
+// fax inversion, the page options, then the coding the options ask for
+// (coded in memory from `scratch` when one is given).
+int PrepareNewPages(IpiSystem* sys, IpiObject* pages, const CmiWriteSettings& settings, ScratchBlocks* scratch,
                     std::vector<IpiObject*>* out) {
   const int32_t compression = CmiInternalCompression(settings.compression);
   IPI_RETURN_IF_ERROR(PrepareTiffPages(sys, pages, compression, settings.k, settings.predictor));
@@ -216,7 +292,7 @@ int PrepareNewPages(IpiSystem* sys, IpiObject* pages, const CmiWriteSettings& se
     if (page == nullptr) return LastErrorOr(sys, kIpiInvalidInstance);
     IPI_RETURN_IF_ERROR(IpiSetAttributes(sys, page, page_options.data(), static_cast<int>(page_options.size())));
     if (compression != kCompressionNone) {
-      IPI_RETURN_IF_ERROR(EncodePage(sys, page, compression, &page));
+      IPI_RETURN_IF_ERROR(EncodePage(sys, page, compression, scratch, &page));
     }
     out->push_back(page);
   }
@@ -258,23 +334,58 @@ int CopyExistingFile(const char* file_name, std::vector<uint8_t>* copy) {
   return kCmiStatusSystemFailure;
 }
 
-// The whole of a written fragment file (at most kMaxFragmentBytes).
-bool ReadFragment(const std::string& path, plat::KeptBytes* out) {
-  plat::File file;
-  uint64_t size_bytes = 0;
-  if (plat::File::Open(path, plat::FileMode::kReadExisting, file) != plat::OpenStatus::kOk ||
-      !file.Size(size_bytes) || size_bytes > kMaxFragmentBytes) {
-    return false;
+// The room the page `page` takes in a TIFF file of its own: its stored bytes
+// (coded, or plain rows padded to whole bytes) and a directory's worth.
+uint64_t PageRoom(IpiSystem* sys, const IpiObject& page) {
+  uint64_t data_bytes = 0;
+  if (page.fields.compression != kCompressionNone) {
+    data_bytes = page.fields.size > 0 ? static_cast<uint64_t>(page.fields.size) : 0;
+  } else {
+    int64_t elements = 0;
+    int64_t plain_bytes = 0;
+    int32_t bits = 0;
+    if (IpiObjectDataSize(sys, page, &elements, &plain_bytes, &bits) == kIpiNoError) {
+      const auto rows = static_cast<uint64_t>(page.fields.dimension[kDimY]) *
+                        static_cast<uint64_t>(std::max<int32_t>(page.fields.dimension[kDimB], 1));
+      data_bytes = static_cast<uint64_t>(plain_bytes) + rows;
+    }
   }
-  out->resize(static_cast<size_t>(size_bytes));
-  return file.ReadExactAt(0, out->data(), out->size());
+  return data_bytes + kPageOverheadBytes;
+}
+
+// The pages of `list` as a TIFF file of their own, written into a scratch
+// block; `*fragment` is the block (the file and unused bytes after it).
+int WriteFragment(IpiSystem* sys, IpiObject* list, const std::vector<IpiObject*>& pages, ScratchBlocks* scratch,
+                  std::span<uint8_t>* fragment) {
+  uint64_t room = kTiffHeaderBytes;
+  for (const IpiObject* page : pages) room += PageRoom(sys, *page);
+  for (;;) {
+    room = std::min(room, kMaxFragmentBytes);
+    uint8_t* memory = AddScratch(scratch, room);
+    if (memory == nullptr) {
+      errno = ENOMEM;
+      return IpiRefuse(sys, kIpiSystemFailure);
+    }
+    const int status = IpiWriteImageMemory(sys, list, kFormatTiff, nullptr, 0, memory, room);
+    if (status == kIpiNoError) {
+      *fragment = std::span<uint8_t>(memory, static_cast<size_t>(room));
+      return kIpiNoError;
+    }
+    // The writer plans the whole file and refuses room too small before it
+    // writes a byte: it is given twice the room.
+    scratch->pop_back();
+    if (status != kIpiInsufficientSize || room == kMaxFragmentBytes) return status;
+    room *= 2;
+  }
 }
 
 // Appends the bitmaps to the TIFF `file` in place: the new pages, prepared as
 // for any write, are written as a TIFF file of their own (in the file's byte
-// order) to a temporary file and moved behind the end of `file`.
-int32_t AppendInPlace(CmiCall& call, plat::File& file, const TiffChain& chain, const HGLOBAL* images, int32_t count,
+// order) into memory and moved behind the end of `file`.
+int32_t AppendInPlace(CmiCall& call, plat::File& file, TiffChain chain, const HGLOBAL* images, int32_t count,
                       const CmiWriteSettings& settings) {
+  // Outlives the objects that keep their bytes here: they close with the context.
+  ScratchBlocks scratch;
   IpiObject* new_pages = BuildPages(call, images, count, settings);
   if (new_pages == nullptr) return call.Close();
   IpiSystem* sys = call.sys();
@@ -284,7 +395,7 @@ int32_t AppendInPlace(CmiCall& call, plat::File& file, const TiffChain& chain, c
     return call.Close();
   }
   std::vector<IpiObject*> added;
-  if (!call.Ok(PrepareNewPages(sys, new_pages, settings, &added))) return call.Close();
+  if (!call.Ok(PrepareNewPages(sys, new_pages, settings, &scratch, &added))) return call.Close();
   IpiObject* list = call.CreateObject(nullptr, &kCompositeIdArrayClass, nullptr,
                                       {{"entries", static_cast<intptr_t>(added.size())}});
   if (list == nullptr) return call.Close();
@@ -295,57 +406,46 @@ int32_t AppendInPlace(CmiCall& call, plat::File& file, const TiffChain& chain, c
       return call.Close();
     }
   }
-  plat::TempFile temp;
-  if (!plat::TempFile::Create(temp)) {
-    call.Fail(kCmiStatusSystemFailure);
-    return call.Close();
-  }
-  if (!call.Ok(IpiWriteImageFile(sys, list, temp.path().c_str(), kFormatTiff, nullptr, 0))) return call.Close();
-  // The new pages' bytes are read into a block kept for the next page's append.
-  plat::KeptBytes fragment;
-  if (!ReadFragment(temp.path(), &fragment)) {
-    call.Fail(kCmiStatusSystemFailure);
-    return call.Close();
-  }
-  temp.Remove();
-  (void)call.Ok(AppendTiffPages(file, chain, std::move(fragment)));
+  std::span<uint8_t> fragment;
+  if (!call.Ok(WriteFragment(sys, list, added, &scratch, &fragment))) return call.Close();
+  (void)call.Ok(AppendTiffPages(file, std::move(chain), fragment));
   return call.Close();
 }
 
-int32_t ControlPages(const HGLOBAL* images, int32_t count, const char* fileName, int32_t format, int32_t control,
-                     int32_t page, CmiOptionList pairs, int32_t n, int32_t* status) {
-  CmiCall call(status, pairs, n);
-  const bool takes_images = control != kCmiPageDelete;
-  const bool arguments_ok = format == kCmiFormatTiff && IsPageControl(control) && count > 0 &&
-                            fileName != nullptr && fileName[0] != '\0' && (!takes_images || images != nullptr) &&
-                            (control == kCmiPageAppend || page >= 0);
-  if (!call.Begin(arguments_ok)) return call.status();
-  CmiWriteSettings settings;
-  if (takes_images) {
-    if (const int rc = ReadWriteSettings(pairs, n, format, &settings); rc != 0) {
-      call.Fail(rc);
-      return call.status();
-    }
+// The file of a call, opened and locked for the whole call: 0, or 26 when
+// there is none; else the call's status: 25 when its lock stayed with another
+// writer past the bound (errno EWOULDBLOCK) or it cannot be opened. A file
+// that can only be read is locked for reading (`*is_writable` false): it is
+// rewritten, never appended to in place.
+int LockExistingFile(const char* file_name, plat::File* file, bool* is_writable) {
+  *is_writable = true;
+  plat::LockStatus status = plat::OpenLockedFile(file_name, plat::FileMode::kReadWriteExisting, *file);
+  if (status == plat::LockStatus::kFailed && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    *is_writable = false;
+    status = plat::OpenLockedFile(file_name, plat::FileMode::kReadExisting, *file);
   }
+  switch (status) {
+    case plat::LockStatus::kLocked: return kIpiNoError;
+    case plat::LockStatus::kNotFound: return kIpiFileNotFound;
+    case plat::LockStatus::kBusy:
+    case plat::LockStatus::kFailed: break;
+  }
+  return kIpiFileOpenFailure;
+}
 
+// The control on the existing file `fileName`, which `file` holds locked.
+int32_t ControlLockedFile(CmiCall& call, plat::File& file, bool is_writable, const HGLOBAL* images, int32_t count,
+                          const char* fileName, int32_t control, int32_t page, const CmiWriteSettings& settings) {
+  const bool takes_images = control != kCmiPageDelete;
   // Pages are appended in place to a file whose directories form a plain
   // chain; any other file takes the rewrite, which tells what is wrong with it.
-  if (control == kCmiPageAppend) {
-    plat::File file;
+  if (control == kCmiPageAppend && is_writable) {
     TiffChain chain;
-    if (plat::File::Open(fileName, plat::FileMode::kReadWriteExisting, file) == plat::OpenStatus::kOk &&
-        ReadTiffChain(file, &chain)) {
-      return AppendInPlace(call, file, chain, images, count, settings);
-    }
+    if (FindTiffChain(file, &chain)) return AppendInPlace(call, file, std::move(chain), images, count, settings);
   }
 
-  // Only a file that does not exist is created; one that exists but cannot
-  // be opened is never replaced.
   std::vector<uint8_t> copy;
   if (const int opened = CopyExistingFile(fileName, &copy); opened != kIpiNoError) {
-    if (opened == kIpiFileNotFound && control == kCmiPageAppend) {
-      return CmiGenerateAndWrite(images, count, fileName, format, pairs, n, status);
-    }
     call.Fail(opened);
     return call.status();
   }
@@ -364,7 +464,7 @@ int32_t ControlPages(const HGLOBAL* images, int32_t count, const char* fileName,
 
   const int64_t pages = existing_file.CountPages(sys);
   if (pages <= 0) {
-    call.FailFromContext();
+    call.Fail(existing_file.FileStatus(LastErrorOr(sys, kIpiSyntaxError)));
     return call.Close();
   }
   bool in_range = true;
@@ -390,11 +490,13 @@ int32_t ControlPages(const HGLOBAL* images, int32_t count, const char* fileName,
   }
 
   std::vector<IpiObject*> added;
-  if (takes_images && !call.Ok(PrepareNewPages(sys, new_pages, settings, &added))) {
+  if (takes_images && !call.Ok(PrepareNewPages(sys, new_pages, settings, nullptr, &added))) {
     return call.Close();
   }
   std::vector<ExistingPage> existing;
-  if (!call.Ok(LoadExistingPages(sys, existing_file, pages, &existing))) return call.Close();
+  if (!call.Ok(existing_file.FileStatus(LoadExistingPages(sys, existing_file, pages, &existing)))) {
+    return call.Close();
+  }
 
   const std::vector<IpiObject*> result = AssemblePages(control, page, count, existing, added);
   IpiObject* list = call.CreateObject(nullptr, &kCompositeIdArrayClass, nullptr,
@@ -405,6 +507,50 @@ int32_t ControlPages(const HGLOBAL* images, int32_t count, const char* fileName,
   }
   (void)call.Ok(IpiWriteImageFile(sys, list, fileName, kFormatTiff, nullptr, 0));
   return call.Close();
+}
+
+int32_t ControlPages(const HGLOBAL* images, int32_t count, const char* fileName, int32_t format, int32_t control,
+                     int32_t page, CmiOptionList pairs, int32_t n, int32_t* status) {
+  CmiCall call(status, pairs, n);
+  const bool takes_images = control != kCmiPageDelete;
+  const bool arguments_ok = format == kCmiFormatTiff && IsPageControl(control) && count > 0 &&
+                            fileName != nullptr && fileName[0] != '\0' && (!takes_images || images != nullptr) &&
+                            (control == kCmiPageAppend || page >= 0);
+  if (!call.Begin(arguments_ok)) return call.status();
+  CmiWriteSettings settings;
+  if (takes_images) {
+    if (const int rc = ReadWriteSettings(pairs, n, format, &settings); rc != 0) {
+      call.Fail(rc);
+      return call.status();
+    }
+  }
+
+  for (int attempt = 0; attempt < kMaxOpenAttempts; ++attempt) {
+    plat::File file;
+    bool is_writable = true;
+    const int found = LockExistingFile(fileName, &file, &is_writable);
+    if (found == kIpiNoError) {
+      return ControlLockedFile(call, file, is_writable, images, count, fileName, control, page, settings);
+    }
+    // Only a file that does not exist is made; one that exists but cannot be
+    // opened is never replaced.
+    if (found != kIpiFileNotFound || control != kCmiPageAppend) {
+      call.Fail(found);
+      return call.status();
+    }
+    // Made under its folder's lock, unless another writer made it while this
+    // one waited: then it is appended to. A folder that cannot be locked
+    // (missing, say) is left to the write to report.
+    plat::File folder;
+    if (plat::LockFolderOf(fileName, folder) == plat::LockStatus::kBusy) {
+      call.Fail(kIpiFileOpenFailure);
+      return call.status();
+    }
+    if (!plat::FileExists(fileName)) return CmiGenerateAndWrite(images, count, fileName, format, pairs, n, status);
+  }
+  errno = EWOULDBLOCK;
+  call.Fail(kIpiFileOpenFailure);
+  return call.status();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "interchange/dispatch/write_dispatch.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,17 +21,14 @@
 
 namespace {
 
-// One file object per entry, each made from its entry, stored in a composite
-// array made from `image`; `pages` owns them.
-int MakePageFiles(IpiSystem* sys, IpiObject* image, const PairList& list, int32_t format, const char* temp_path,
+// One file object per entry, each made from its entry with `list`, stored in
+// a composite array made from `image` with `composite_shape`; `pages` owns them.
+int MakePageFiles(IpiSystem* sys, IpiObject* image, const PairList& list, const PairList& composite_shape,
                   ScopedObject& composite, std::vector<ScopedObject>& pages) {
   const int32_t entries = image->fields.dimension[kDimX];
   if (entries < 1) return IpiRefuse(sys, kIpiInvalidInstance);
-  // The page ids live in a global block: the array's words never go to the file.
-  const IpiAttribute shape[] = {{"repository", kRepositoryGlobalBlock},
-                                {"fileName", reinterpret_cast<intptr_t>(temp_path)},
-                                {"fileFormat", format}};
-  composite = ScopedObject(sys, IpiCreateObject(sys, nullptr, &kCompositeIdArrayClass, image, shape, 3));
+  composite = ScopedObject(sys, IpiCreateObject(sys, nullptr, &kCompositeIdArrayClass, image, composite_shape.data(),
+                                                composite_shape.count()));
   if (!composite) return IpiGetLastError(sys);
   pages.reserve(static_cast<size_t>(entries));
   for (int32_t i = 0; i < entries; ++i) {
@@ -40,6 +39,27 @@ int MakePageFiles(IpiSystem* sys, IpiObject* image, const PairList& list, int32_
     IPI_RETURN_IF_ERROR(IpiPutCompositeElement(sys, pages.back().get(), composite.get(), i));
   }
   return kIpiNoError;
+}
+
+// Makes the file object(s) of `image` from `list` (which names where the
+// bytes go) and calls the format's writer. The composite of a page list keeps
+// its page ids in a global block (the array's words never go to the file)
+// and is told only where the file goes, by `destination`.
+int WriteThroughFileObjects(IpiSystem* sys, IpiObject* image, const FileFormatRow& row, const PairList& list,
+                            std::initializer_list<IpiAttribute> destination) {
+  ScopedObject file_object;
+  std::vector<ScopedObject> pages;
+  if (IpiIsCompositeArray(*image)) {
+    PairList composite_shape(nullptr, 0);
+    composite_shape.Add("repository", kRepositoryGlobalBlock);
+    for (const IpiAttribute& pair : destination) composite_shape.Add(pair.name, pair.value);
+    IPI_RETURN_IF_ERROR(MakePageFiles(sys, image, list, composite_shape, file_object, pages));
+  } else {
+    file_object = ScopedObject(sys, IpiCreateObject(sys, nullptr, image->object_class, image, list.data(),
+                                                    list.count()));
+    if (!file_object) return IpiGetLastError(sys);
+  }
+  return IpiCallWriter(sys, row, image, file_object.get());
 }
 
 }  // namespace
@@ -59,22 +79,25 @@ int IpiWriteImageFile(IpiSystem* sys, IpiObject* image, const char* file_name, i
   list.Add("repository", kRepositoryFile);
   list.Add("fileName", reinterpret_cast<intptr_t>(temp_path));
   list.Add("fileFormat", format);
-
-  ScopedObject file_object;
-  std::vector<ScopedObject> pages;
-  if (IpiIsCompositeArray(*image)) {
-    IPI_RETURN_IF_ERROR(MakePageFiles(sys, image, list, format, temp_path, file_object, pages));
-  } else {
-    file_object = ScopedObject(sys, IpiCreateObject(sys, nullptr, image->object_class, image, list.data(),
-                                                    list.count()));
-    if (!file_object) return IpiGetLastError(sys);
-  }
-
-  const int status = IpiCallWriter(sys, *row, image, file_object.get());
-  pages.clear();
-  file_object.reset();
   // An uncommitted replacement removes its temporary when it goes out of scope.
-  if (status != 0) return status;
+  IPI_RETURN_IF_ERROR(WriteThroughFileObjects(
+      sys, image, *row, list, {{"fileName", reinterpret_cast<intptr_t>(temp_path)}, {"fileFormat", format}}));
   if (!replacement.Commit()) return IpiRefuse(sys, kIpiSystemFailure);
   return kIpiNoError;
+}
+
+int IpiWriteImageMemory(IpiSystem* sys, IpiObject* image, int32_t format, const IpiAttribute* pairs, int count,
+                        uint8_t* memory, uint64_t capacity_bytes) {
+  IPI_RETURN_IF_ERROR(IpiRequireLive(sys, image));
+  const FileFormatRow* row = IpiFindFileFormat(format);
+  if (row == nullptr || !row->has_writer()) return IpiRefuse(sys, kIpiOutOfRange);
+  if (memory == nullptr || capacity_bytes == 0 || capacity_bytes > static_cast<uint64_t>(INTPTR_MAX)) {
+    return IpiRefuse(sys, kIpiOutOfRange);
+  }
+  PairList list(pairs, count, {"repository", "applicationAddressSpace", "size", "fileName", "fileFormat"});
+  list.Add("repository", kRepositoryCallerMemory);
+  list.Add("applicationAddressSpace", reinterpret_cast<intptr_t>(memory));
+  list.Add("size", static_cast<intptr_t>(capacity_bytes));
+  list.Add("fileFormat", format);
+  return WriteThroughFileObjects(sys, image, *row, list, {{"fileFormat", format}});
 }

@@ -18,5 +18,11 @@
 // when the replacement cannot be completed; else the writer's status.
 [[nodiscard]] int IpiWriteImageFile(IpiSystem* sys, IpiObject* image, const char* file_name, int32_t format,
                                     const IpiAttribute* pairs, int count);
+// The same file written into `memory`, which holds `capacity_bytes`: the
+// file objects keep their bytes there ("repository" 9) instead of in a file.
+// 8 when the file does not fit (a writer that plans its file says so before
+// it writes a byte); 18 for a format without a writer or no memory.
+[[nodiscard]] int IpiWriteImageMemory(IpiSystem* sys, IpiObject* image, int32_t format, const IpiAttribute* pairs,
+                                      int count, uint8_t* memory, uint64_t capacity_bytes);
 
 #endif  // PELRITH_INTERCHANGE_DISPATCH_WRITE_DISPATCH_H_

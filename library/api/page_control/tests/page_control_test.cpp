@@ -3,15 +3,22 @@
 // and netpbm's tools; pages written by other programs kept as they decode;
 // failures leave the file byte for byte and no temporary file behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Pelrith.h"
 #include "plat/fault_injection.h"
+#include "plat/locked_file.h"
+#include "plat/testing/child_process.h"
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
@@ -42,6 +49,22 @@ std::string Tool(const std::string& command) {
   std::string out;
   EXPECT_EQ(RunCommand(command, &out), 0) << command;
   return out;
+}
+
+// The colours of ImageMagick's reading of each page's first pixel.
+std::vector<Rgb> MagickColours(const std::string& path) {
+  const std::string out = Tool("identify-im6.q16 -format '%[pixel:p{0,0}]\\n' '" + path + "' 2>/dev/null");
+  std::vector<Rgb> colours;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    int r = 0, g = 0, b = 0;
+    if (std::sscanf(line.c_str(), "srgb(%d,%d,%d)", &r, &g, &b) != 3) {
+      ADD_FAILURE() << line;
+      continue;
+    }
+    colours.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+  }
+  return colours;
 }
 
 // Every test works in a scratch folder that is also the temporary folder, so
@@ -564,6 +587,204 @@ TEST_F(PageControl, BadArgumentsAreRefusedBeforeTheFileIsTouched) {
                                           nullptr),
             0);
   EXPECT_EQ(PageCount(path), 4);
+}
+
+// ---- Two writers of one file --------------------------------------------------------------
+
+constexpr int kPagesPerWriter = 10;
+constexpr int32_t kFileOpenFailure = 25;
+
+Rgb WriterColour(int writer, int page) {
+  return {static_cast<uint8_t>(writer * 90), static_cast<uint8_t>(page * 20 + 10), static_cast<uint8_t>(250 - writer)};
+}
+
+// "<file>|<writer>": appends the writer's pages one call each, once the file
+// "<file>.go" exists, and writes each call's status to "<file>.<writer>".
+PLAT_TEST_CHILD_ROLE(page_appender) {
+  const size_t bar = argument.find('|');
+  const std::string path = argument.substr(0, bar);
+  const int writer = std::stoi(argument.substr(bar + 1));
+  plat::test::SignalReady();
+  while (!std::filesystem::exists(path + ".go")) std::this_thread::yield();
+  std::ofstream report(path + "." + std::to_string(writer));
+  for (int page = 0; page < kPagesPerWriter; ++page) {
+    const HGLOBAL image = Solid(WriterColour(writer, page));
+    int32_t status = 12345;
+    (void)CmiGenerateAndWriteAndControl(&image, 1, path.c_str(), kCmiFormatTiff, kCmiPageAppend, 0, nullptr, 0,
+                                        &status);
+    GlobalFree(image);
+    report << page << " " << status << std::endl;
+  }
+  return 0;
+}
+
+// Two processes append ten pages each to one file, made by whichever comes
+// first: it holds all twenty, each writer's in its order, as libtiff's tools,
+// ImageMagick and the library read them.
+TEST_F(PageControl, TwoProcessesAppendingToOneFileKeepEveryPageTheyWereToldWasSaved) {
+  const std::string path = dir_.File("book.tif");
+  plat::test::ChildProcess writers[2];
+  for (int w = 0; w < 2; ++w) {
+    ASSERT_TRUE(writers[w].Start("page_appender", path + "|" + std::to_string(w + 1)));
+    ASSERT_TRUE(writers[w].WaitReady());
+  }
+  WriteFileBytes(path + ".go", {});
+  for (plat::test::ChildProcess& writer : writers) ASSERT_EQ(writer.Wait(), 0);
+
+  std::vector<Rgb> saved[2];
+  for (int w = 0; w < 2; ++w) {
+    std::ifstream report(path + "." + std::to_string(w + 1));
+    int page = 0;
+    int status = 0;
+    while (report >> page >> status) {
+      EXPECT_EQ(status, 0) << "writer " << w + 1 << " page " << page;
+      if (status == 0) saved[w].push_back(WriterColour(w + 1, page));
+    }
+    EXPECT_EQ(saved[w].size(), static_cast<size_t>(kPagesPerWriter));
+  }
+  EXPECT_EQ(PageCount(path), 2 * kPagesPerWriter);
+  for (const std::vector<Rgb>& pages : {PageColours(path), OurColours(path), MagickColours(path)}) {
+    std::vector<Rgb> of_writer[2];
+    for (const Rgb& colour : pages) of_writer[colour[2] == 249 ? 0 : 1].push_back(colour);
+    EXPECT_EQ(of_writer[0], saved[0]);
+    EXPECT_EQ(of_writer[1], saved[1]);
+  }
+  for (const char* name : {"book.tif.go", "book.tif.1", "book.tif.2"}) std::filesystem::remove(dir_.File(name));
+}
+
+// Holds the file `argument` locked, or with a trailing "/" its folder, until
+// it is killed.
+PLAT_TEST_CHILD_ROLE(page_file_holder) {
+  plat::File held;
+  const plat::LockStatus status = argument.back() == '/'
+                                      ? plat::LockFolderOf(argument + "book.tif", held)
+                                      : plat::OpenLockedFile(argument, plat::FileMode::kReadExisting, held);
+  if (status != plat::LockStatus::kLocked) return 2;
+  plat::test::SignalReady();
+  for (;;) ::pause();
+}
+
+// Every control waits for another writer's lock; when the wait ends it is
+// refused with 25 ("file open failure", errno EWOULDBLOCK) and the file is
+// left as it was. An append that would make the file waits for its folder.
+TEST_F(PageControl, AFileAnotherWriterHoldsIsRefusedAsBusyWhenTheWaitEnds) {
+  struct Case {
+    const char* name;
+    int32_t control;
+    int32_t page;
+    bool is_missing;
+  };
+  const Case cases[] = {
+      {"append", kCmiPageAppend, 0, false},  {"insert", kCmiPageInsert, 1, false},
+      {"replace", kCmiPageReplace, 1, false}, {"delete", kCmiPageDelete, 1, false},
+      {"append making the file", kCmiPageAppend, 0, true},
+  };
+  ScopedHandle cyan(Solid(kCyan));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.is_missing ? dir_.File("book.tif") : ThreePages("book.tif");
+    const std::vector<uint8_t> before = c.is_missing ? std::vector<uint8_t>{} : ReadFileBytes(path);
+    plat::test::ChildProcess holder;
+    ASSERT_TRUE(holder.Start("page_file_holder", c.is_missing ? dir_.path() + "/" : path));
+    ASSERT_TRUE(holder.WaitReady());
+    plat::testing::FailLockWait(true);
+    errno = 0;
+    const int32_t status =
+        Control(c.control == kCmiPageDelete ? std::vector<HGLOBAL>{} : std::vector<HGLOBAL>{cyan.get()}, 1, path,
+                c.control, c.page);
+    const int error = errno;
+    plat::testing::ResetFaults();
+    EXPECT_EQ(status, kFileOpenFailure);
+    EXPECT_EQ(error, EWOULDBLOCK);
+    EXPECT_EQ(std::filesystem::exists(path), !c.is_missing);
+    if (!c.is_missing) {
+      EXPECT_EQ(ReadFileBytes(path), before);
+    }
+    // Once the other writer is gone the same call goes through.
+    holder.Kill();
+    EXPECT_EQ(Control(c.control == kCmiPageDelete ? std::vector<HGLOBAL>{} : std::vector<HGLOBAL>{cyan.get()}, 1,
+                      path, c.control, c.page),
+              0);
+    std::filesystem::remove(path);
+  }
+}
+
+// A file whose last link points at a directory another writer had not
+// finished (the file cut anywhere in the new page's bytes) is a damaged
+// file (22): never "out of memory" (-1) nor a memory source too short (8),
+// and the file is left as it was. Where the directory itself is whole, the
+// page goes behind it.
+TEST_F(PageControl, AHalfWrittenDirectoryIsADamagedFile) {
+  const std::string path = ThreePages();
+  const std::vector<uint8_t> three = ReadFileBytes(path);
+  ScopedHandle yellow(Solid(kYellow)), cyan(Solid(kCyan));
+  ASSERT_EQ(Control({yellow.get()}, 1, path, kCmiPageAppend, 0), 0);
+  const std::vector<uint8_t> four = ReadFileBytes(path);
+  for (size_t cut = three.size(); cut < four.size(); cut += 7) {
+    SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << four.size());
+    const std::vector<uint8_t> torn(four.begin(), four.begin() + static_cast<std::ptrdiff_t>(cut));
+    WriteFileBytes(path, torn);
+    const int32_t status = Control({cyan.get()}, 1, path, kCmiPageAppend, 0);
+    if (status != 0) {
+      EXPECT_EQ(status, 22);
+      EXPECT_EQ(ReadFileBytes(path), torn);
+      continue;
+    }
+    int32_t count_status = 0;
+    const int32_t pages = CmiInquireImageNumber(path.c_str(), kCmiFormatTiff, nullptr, 0, &count_status);
+    ASSERT_EQ(pages, 5);
+    HGLOBAL last = 0;
+    ASSERT_EQ(CmiReadAndParse(path.c_str(), &last, 1, kCmiFormatTiff, pages - 1, nullptr, 0, &count_status), 1);
+    ScopedHandle owned(last);
+    EXPECT_EQ(api_testing::ReadDib(last).Colour(0, 0), kCyan);
+  }
+}
+
+// What an append keeps of a file's chain for the next one is checked
+// against the file: another process's append (a longer file) and a change of
+// the last directory in place (the same length) have the chain read again,
+// so each page's total is patched only where the file holds the old total.
+PLAT_TEST_CHILD_ROLE(one_page_appender) {
+  const HGLOBAL image = Solid(kGreen);
+  const IpiAttributePair numbered[] = {{"newSubfileType", 36}};
+  int32_t status = 1;
+  (void)CmiGenerateAndWriteAndControl(&image, 1, argument.c_str(), kCmiFormatTiff, kCmiPageAppend, 0, numbered, 1,
+                                      &status);
+  GlobalFree(image);
+  return status;
+}
+
+TEST_F(PageControl, TheChainKeptBetweenAppendsIsCheckedAgainstTheFile) {
+  const std::vector<IpiAttributePair> numbered = {{"newSubfileType", 36}};
+  const std::string path = dir_.File("numbered.tif");
+  ScopedHandle red(Solid(kRed)), blue(Solid(kBlue)), yellow(Solid(kYellow));
+  int32_t status = 1;
+  const HGLOBAL first[] = {red.get()};
+  ASSERT_EQ(CmiGenerateAndWrite(first, 1, path.c_str(), kCmiFormatTiff, numbered.data(), 1, &status), 0);
+  ASSERT_EQ(Control({blue.get()}, 1, path, kCmiPageAppend, 0, numbered), 0);
+  // Another process appends a page behind this one's back.
+  ASSERT_EQ(plat::test::RunChild("one_page_appender", path), 0);
+  ASSERT_EQ(Control({yellow.get()}, 1, path, kCmiPageAppend, 0, numbered), 0);
+  EXPECT_EQ(OurColours(path), (std::vector<Rgb>{kRed, kBlue, kGreen, kYellow}));
+  std::string info = Tool("tiffinfo '" + path + "' 2>/dev/null");
+  for (const char* numbers : {"Page Number: 0-4", "Page Number: 1-4", "Page Number: 2-4", "Page Number: 3-4"}) {
+    EXPECT_NE(info.find(numbers), std::string::npos) << numbers << "\n" << info;
+  }
+  // The last page's total changed in place (to 9): that page is not counted
+  // up by the next append, the others are.
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::vector<uint8_t> total_four = {0x04, 0x00};
+  const auto last_total = std::find_end(bytes.begin(), bytes.end(), total_four.begin(), total_four.end());
+  ASSERT_NE(last_total, bytes.end());
+  *last_total = 9;
+  WriteFileBytes(path, bytes);
+  ASSERT_NE(Tool("tiffinfo '" + path + "' 2>/dev/null").find("Page Number: 3-9"), std::string::npos);
+  ASSERT_EQ(Control({red.get()}, 1, path, kCmiPageAppend, 0, numbered), 0);
+  info = Tool("tiffinfo '" + path + "' 2>/dev/null");
+  for (const char* numbers :
+       {"Page Number: 0-5", "Page Number: 1-5", "Page Number: 2-5", "Page Number: 3-9", "Page Number: 4-5"}) {
+    EXPECT_NE(info.find(numbers), std::string::npos) << numbers << "\n" << info;
+  }
 }
 
 }  // namespace
