@@ -107,22 +107,33 @@ std::string CQRVBImgAcquireCtrl::WriteImageFile(HGLOBAL image, const std::string
   const HGLOBAL prepared = PrepareImage(image, false, &converted, error);
   if (prepared == 0) return {};
   const OwnedGlobal made(converted ? prepared : 0);
-  std::string target = name;
-  const bool is_reserved = !IsMultiPageTiff(save_params_);
   // A later page's number may make its name too long to write.
   if (const short shape_error = CheckOutputNameShape(save_folder_, name); shape_error != 0) {
-    target.clear();
     *error = shape_error;
-  } else if (is_reserved) {
-    // Never over a file this run did not write: the name is taken
-    // exclusively first, and the library replaces only that placeholder.
-    errno = 0;
-    target = ReserveOutputName(name, written_names_, GetFormatExtension(save_params_.MediaFormat), page);
-    if (target.empty()) *error = MapWriteFailureToError(kLibraryFileOpenFailure, errno);
+    return {};
   }
-  const bool ok = !target.empty() && SaveImageFile(prepared, target, error);
-  if (!ok && is_reserved && !target.empty()) ::unlink(target.c_str());
-  if (!ok) return {};
+  if (IsMultiPageTiff(save_params_)) {
+    if (!SaveImageFile(prepared, name, error)) return {};
+    written_names_.insert(name);
+    return name;
+  }
+  // Never over a file this run did not write, and never a name that holds
+  // less than a whole page: the page is written under a hidden name in its
+  // folder and then given its name in one step that fails when the name
+  // exists. A process killed midway leaves at most the hidden file.
+  plat::StagedFile staged;
+  errno = 0;
+  if (StageOutputPage(name, staged) != plat::OpenStatus::kOk) {
+    *error = MapWriteFailureToError(kLibraryFileOpenFailure, errno);
+    return {};
+  }
+  if (!SaveImageFile(prepared, staged.path(), error)) return {};
+  const std::string target =
+      CommitOutputName(staged, name, written_names_, GetFormatExtension(save_params_.MediaFormat), page);
+  if (target.empty()) {
+    *error = MapWriteFailureToError(kLibraryFileOpenFailure, errno);
+    return {};
+  }
   written_names_.insert(target);
   return target;
 }

@@ -75,6 +75,8 @@ BOOL CQRVBImgAcquireCtrl::AcquireImages() {
       SetError(error);
       return FALSE;
     }
+    RemoveLeftoverPageFiles(file_name_format_, save_folder_, media_format_, initial_number_,
+                            std::chrono::system_clock::now());
   }
   multi_page_name_.clear();
   written_names_.clear();

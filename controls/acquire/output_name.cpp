@@ -1,5 +1,5 @@
 // Output file names: the token language of the host's pattern, the unique
-// fallback names and the exclusive reservation of the name finally used.
+// fallback names and the naming of a staged page, which never replaces.
 // Paths use "/" only; a backslash is an ordinary character of a name.
 #include "output_name.h"
 
@@ -78,15 +78,6 @@ void AppendToken(std::string_view token, const char* ext, int64_t number, const 
   } else if (EqualsIgnoringCase(name, "ext")) {
     out += ext;
   }
-}
-
-// Creates `path` empty and exclusively (never through a link): 0 on success,
-// else the errno.
-int CreateExclusive(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  ::close(fd);
-  return 0;
 }
 
 // The "<stem>_k<.ext>" variant of a path; the extension is what follows the
@@ -209,16 +200,24 @@ std::string MakeOutputFileName(const std::string& pattern, const std::string& fo
   return name;
 }
 
-std::string ReserveOutputName(const std::string& wanted, const std::set<std::string>& written, const char* ext,
-                              int32_t page) {
-  auto try_name = [&written](const std::string& path, int* error) {
+plat::OpenStatus StageOutputPage(const std::string& name, plat::StagedFile& out) {
+  return plat::StagedFile::Create(FolderOf(name), kStagedPagePrefix, out);
+}
+
+std::string CommitOutputName(plat::StagedFile& staged, const std::string& wanted,
+                             const std::set<std::string>& written, const char* ext, int32_t page) {
+  auto try_name = [&](const std::string& path, int* error) {
     if (written.count(path) != 0) {
       *error = EEXIST;
       return false;
     }
-    *error = CreateExclusive(path);
-    errno = *error;  // what the caller reads of a name that could not be taken
-    return *error == 0;
+    switch (staged.CommitAs(path)) {
+      case plat::NameCommit::kCommitted: *error = 0; return true;
+      case plat::NameCommit::kNameTaken: *error = EEXIST; break;
+      case plat::NameCommit::kFailed: *error = errno; break;
+    }
+    errno = *error;  // what the caller reads of a name that could not be given
+    return false;
   };
   int error = 0;
   if (try_name(wanted, &error)) return wanted;
@@ -236,7 +235,15 @@ std::string ReserveOutputName(const std::string& wanted, const std::set<std::str
     if (try_name(path, &error)) return path;
     if (error != EEXIST) return {};
   }
+  errno = EEXIST;
   return {};
+}
+
+void RemoveLeftoverPageFiles(const std::string& pattern, const std::string& folder, short media_format,
+                             int32_t initial_number, std::chrono::system_clock::time_point run_start) {
+  const std::string first_folder = FolderOf(MakeOutputFileName(pattern, folder, media_format, 1, initial_number));
+  (void)plat::RemoveLeftoverTemporaries(folder, kStagedPagePrefix, run_start);
+  if (first_folder != folder) (void)plat::RemoveLeftoverTemporaries(first_folder, kStagedPagePrefix, run_start);
 }
 
 }  // namespace mirrask

@@ -1,13 +1,15 @@
 // Output file names of acquired pages: the host's pattern expanded, the
-// unique fallback names, and the reservation that keeps a page from ever
-// replacing a file this control did not write in the running acquisition.
+// unique fallback names, and the naming of a page written whole under a
+// hidden name, which never replaces a file.
 #ifndef CONTROLS_ACQUIRE_OUTPUT_NAME_H_
 #define CONTROLS_ACQUIRE_OUTPUT_NAME_H_
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
 
+#include "plat/atomic_file.h"
 #include "plat/clock.h"
 
 namespace mirrask {
@@ -43,15 +45,29 @@ short CheckOutputNameShape(const std::string& folder, const std::string& name);
 // counts).
 bool NameExists(const std::string& path);
 
-// Picks the name a page is written under and creates it empty and
-// exclusively, so the library's atomic replacement only ever replaces this
-// placeholder: `wanted` when it is free and not in `written`, else
-// "<stem>_2<.ext>" .. "<stem>_9999<.ext>" (none when they would be too
-// long), else a unique fallback name. "" when nothing can be created there
-// (a missing folder, a folder that cannot take files, a full disk), errno
-// then telling why.
-std::string ReserveOutputName(const std::string& wanted, const std::set<std::string>& written, const char* ext,
-                              int32_t page);
+// The hidden name a page is written under before it takes its own:
+// "<kStagedPagePrefix><process id>-XXXXXX" in the folder of its name.
+inline constexpr char kStagedPagePrefix[] = ".~Qrv";
+
+// Makes that hidden file, empty, for the page to be named `name`; as
+// plat::StagedFile::Create.
+[[nodiscard]] plat::OpenStatus StageOutputPage(const std::string& name, plat::StagedFile& out);
+
+// Gives the page written whole under `staged` its name, in one step that
+// fails when the name exists, so that no file is ever replaced: `wanted`
+// when it is free and not in `written`, else "<stem>_2<.ext>" ..
+// "<stem>_9999<.ext>" (none when they would be too long), else a unique
+// fallback name. The name given, or "" when no name could be given (the
+// page stays staged), errno then telling why.
+std::string CommitOutputName(plat::StagedFile& staged, const std::string& wanted,
+                             const std::set<std::string>& written, const char* ext, int32_t page);
+
+// Removes the hidden temporaries that page writes of an earlier run, killed
+// midway, left where this run writes its pages (the save folder and the
+// subfolder the pattern names for page 1): those older than `run_start`
+// whose writer is gone.
+void RemoveLeftoverPageFiles(const std::string& pattern, const std::string& folder, short media_format,
+                             int32_t initial_number, std::chrono::system_clock::time_point run_start);
 
 }  // namespace mirrask
 

@@ -231,44 +231,60 @@ TEST_F(OutputNameFiles, UniqueNamesSkipExistingFilesOnThePlatformClock) {
   EXPECT_EQ(MakeOutputFileName("", folder_, qrvFilePNG, 12, 1), folder_ + "00001235.png");
 }
 
-TEST_F(OutputNameFiles, ReservationNeverTakesAnExistingNameOrLink) {
+// Each page is written whole under a hidden name and then named, the name
+// given only when no entry of that name exists.
+TEST_F(OutputNameFiles, NamingNeverTakesAnExistingNameOrLink) {
   const std::set<std::string> none;
-  // A free name is created empty.
-  EXPECT_EQ(ReserveOutputName(folder_ + "scan.bmp", none, "bmp", 1), folder_ + "scan.bmp");
-  struct stat info;
-  ASSERT_EQ(::lstat((folder_ + "scan.bmp").c_str(), &info), 0);
-  EXPECT_EQ(info.st_size, 0);
+  int written = 0;
+  // Commits a page staged beside `wanted` (its text tells the pages apart).
+  const auto name_page = [&](const std::string& wanted, const std::set<std::string>& taken, const char* ext,
+                             int32_t page) {
+    plat::StagedFile staged;
+    if (StageOutputPage(wanted, staged) != plat::OpenStatus::kOk) return std::string("(not staged)");
+    const std::string text = "page " + std::to_string(++written);
+    plat::test::WriteFileBytes(staged.path(), text);
+    const std::string name = CommitOutputName(staged, wanted, taken, ext, page);
+    if (!name.empty()) {
+      EXPECT_EQ(plat::test::ReadFileBytes(name), text);
+    }
+    return name;
+  };
+  // A free name takes the whole page.
+  EXPECT_EQ(name_page(folder_ + "scan.bmp", none, "bmp", 1), folder_ + "scan.bmp");
   // Taken names go to the next free variant before the extension.
-  EXPECT_EQ(ReserveOutputName(folder_ + "scan.bmp", none, "bmp", 2), folder_ + "scan_2.bmp");
-  EXPECT_EQ(ReserveOutputName(folder_ + "scan.bmp", none, "bmp", 3), folder_ + "scan_3.bmp");
+  EXPECT_EQ(name_page(folder_ + "scan.bmp", none, "bmp", 2), folder_ + "scan_2.bmp");
+  EXPECT_EQ(name_page(folder_ + "scan.bmp", none, "bmp", 3), folder_ + "scan_3.bmp");
+  EXPECT_EQ(plat::test::ReadFileBytes(folder_ + "scan.bmp"), "page 1");
   // A dangling link and a folder count as taken; the link stays as it was.
   ASSERT_EQ(::symlink("nowhere", (folder_ + "link.tif").c_str()), 0);
-  EXPECT_EQ(ReserveOutputName(folder_ + "link.tif", none, "tif", 1), folder_ + "link_2.tif");
+  EXPECT_EQ(name_page(folder_ + "link.tif", none, "tif", 1), folder_ + "link_2.tif");
   char target[32] = {};
   EXPECT_EQ(::readlink((folder_ + "link.tif").c_str(), target, sizeof target - 1), 7);
   EXPECT_FALSE(fs::exists(folder_ + "nowhere"));
   fs::create_directories(folder_ + "dir.png");
-  EXPECT_EQ(ReserveOutputName(folder_ + "dir.png", none, "png", 1), folder_ + "dir_2.png");
+  EXPECT_EQ(name_page(folder_ + "dir.png", none, "png", 1), folder_ + "dir_2.png");
   // A name written earlier in the run counts as taken even when it is gone.
-  const std::set<std::string> written = {folder_ + "gone.jpg"};
-  EXPECT_EQ(ReserveOutputName(folder_ + "gone.jpg", written, "jpg", 1), folder_ + "gone_2.jpg");
+  const std::set<std::string> written_names = {folder_ + "gone.jpg"};
+  EXPECT_EQ(name_page(folder_ + "gone.jpg", written_names, "jpg", 1), folder_ + "gone_2.jpg");
   // A name without an extension, and a dot that belongs to a folder.
-  EXPECT_EQ(ReserveOutputName(folder_ + "plain", none, "", 1), folder_ + "plain");
-  EXPECT_EQ(ReserveOutputName(folder_ + "plain", none, "", 1), folder_ + "plain_2");
+  EXPECT_EQ(name_page(folder_ + "plain", none, "", 1), folder_ + "plain");
+  EXPECT_EQ(name_page(folder_ + "plain", none, "", 1), folder_ + "plain_2");
   fs::create_directories(folder_ + "d.x");
-  EXPECT_EQ(ReserveOutputName(folder_ + "d.x/name", none, "", 1), folder_ + "d.x/name");
-  EXPECT_EQ(ReserveOutputName(folder_ + "d.x/name", none, "", 1), folder_ + "d.x/name_2");
+  EXPECT_EQ(name_page(folder_ + "d.x/name", none, "", 1), folder_ + "d.x/name");
+  EXPECT_EQ(name_page(folder_ + "d.x/name", none, "", 1), folder_ + "d.x/name_2");
   // After _9999 the unique fallback names.
   for (int k = 2; k <= 9999; ++k) Touch("full_" + std::to_string(k) + ".png");
   Touch("full.png");
-  const std::string fallback = ReserveOutputName(folder_ + "full.png", none, "png", 5);
+  const std::string fallback = name_page(folder_ + "full.png", none, "png", 5);
   EXPECT_EQ(fallback.substr(0, folder_.size()), folder_);
   EXPECT_EQ(fallback.size(), folder_.size() + 12);  // "a0" month day "005.png"
   EXPECT_EQ(fallback.substr(fallback.size() - 7), "005.png");
-  // A folder that cannot take a file gives no name and leaves nothing.
-  EXPECT_EQ(ReserveOutputName(folder_ + "missing/x.bmp", none, "bmp", 1), "");
+  // A folder that cannot take a file takes no page and leaves nothing.
+  EXPECT_EQ(name_page(folder_ + "missing/x.bmp", none, "bmp", 1), "(not staged)");
   Touch("file.txt");
-  EXPECT_EQ(ReserveOutputName(folder_ + "file.txt/x.bmp", none, "bmp", 1), "");
+  EXPECT_EQ(name_page(folder_ + "file.txt/x.bmp", none, "bmp", 1), "(not staged)");
+  // No hidden file is left of any of them.
+  for (const std::string& name : plat::test::ListFolder(folder_)) EXPECT_NE(name.front(), '.') << name;
 }
 
 TEST(ControlIdMap, IdsCountDownFromTheCountAndAreReused) {
