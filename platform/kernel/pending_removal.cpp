@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 namespace plat::internal {
 namespace {
@@ -47,8 +46,9 @@ void InstallHandler() {
 }  // namespace
 
 int ArmRemovalOnTerm(const std::string& path) {
-  static std::once_flag installed;
-  std::call_once(installed, InstallHandler);
+  // Put back with every name: another library of the process (a scanner
+  // backend, say) may have set SIGTERM back to its default since.
+  InstallHandler();
   if (path.size() >= PATH_MAX) return -1;
   for (int i = 0; i < kSlotCount; ++i) {
     int expected = kFree;

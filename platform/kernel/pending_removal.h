@@ -1,7 +1,8 @@
 // Names of temporary files that a SIGTERM ending the process removes: the
 // process dies as SIGTERM's default action would have it, without leaving the
 // temporaries of the writes it was in the middle of. The handler is installed
-// with the first name, and only where the process has none of its own.
+// with each name, and only where the process has none of its own (SIGTERM's
+// action is the default one).
 #ifndef PLAT_KERNEL_PENDING_REMOVAL_H_
 #define PLAT_KERNEL_PENDING_REMOVAL_H_
 
