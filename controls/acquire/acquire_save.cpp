@@ -3,7 +3,6 @@
 // its own. Who frees what: the delivered page stays the library's; a turned
 // copy, a converted page and every intermediate are freed here; what GetDIB
 // and GetMemHandle return belongs to the host.
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,6 @@
 // Paths use "/" only; a backslash is an ordinary character of a name.
 #include "output_name.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

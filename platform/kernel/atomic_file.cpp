@@ -15,17 +15,11 @@
 #include <utility>
 
 #include "fault_hook.h"
+#include "file_lock.h"
 #include "pending_removal.h"
 
 namespace plat {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // A hidden temporary beside the target: 10 bytes.
 constexpr char kTempNamePrefix[] = ".ipi";
@@ -139,7 +133,7 @@ OpenStatus AtomicFile::Create(const std::string& target, AtomicFile& out) {
   // leave the file behind with no one to remove it.
   AtomicFile created;
   created.target_ = target;
-  const std::string pattern = FolderOf(target) + "/" + kTempNamePattern;
+  const std::string pattern = internal::FolderOf(target) + "/" + kTempNamePattern;
   for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt) {
     std::string name = pattern;
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
