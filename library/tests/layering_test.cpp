@@ -87,11 +87,12 @@ std::string InterchangeFolderOf(const IncludeLine& line) {
 // The platform services the library may use: the kernel's memory, files
 // (locked ones too), atomic and temporary files and log, its types, and the
 // packed-bitmap header checks that the library and the drawing layer share.
-// The fault-injection hook is turned by tests only.
+// The fault-injection hook is turned, and second processes run, by tests only.
 constexpr std::array<std::string_view, 9> kKernelServices = {
     "plat/files.h",       "plat/locked_file.h", "plat/global_memory.h", "plat/atomic_file.h", "plat/temp_file.h",
     "plat/log_file.h",    "plat/types.h",       "plat/packed_dib.h",    "plat/kept_blocks.h"};
 constexpr std::string_view kKernelTestHook = "plat/fault_injection.h";
+constexpr std::string_view kChildProcessHarness = "plat/testing/child_process.h";
 
 // System headers of windowing toolkits, X11 and scanners.
 constexpr std::array<std::string_view, 10> kWindowingHeaders = {"Qt",   "QtGui/", "QtCore/", "QtWidgets/", "X11/",
@@ -166,7 +167,8 @@ const Edge kForbiddenEdges[] = {
      [](const IncludeLine& l) {
        if (!StartsWith(l.file, "library/") || !StartsWith(l.header, "plat/")) return false;
        if (Contains(kKernelServices, l.header)) return false;
-       return !(l.header == kKernelTestHook && IsTestFile(l.file));
+       // Tests may turn the kernel's hook and run a second process.
+       return !(IsTestFile(l.file) && (l.header == kKernelTestHook || l.header == kChildProcessHarness));
      }},
     {"platform includes the library",
      [](const IncludeLine& l) { return StartsWith(l.file, "platform/") && NamesLibraryInternals(l); }},
@@ -311,6 +313,12 @@ const PlantedCase kPlanted[] = {
     {"library/api/read/image_file.cpp", "interchange/tiff/tiff_source.h", Spelling::kQuoted, nullptr},
     {"library/core/streams/stream.cpp", "plat/files.h", Spelling::kQuoted, nullptr},
     {"library/api/write/tests/generate_and_write_test.cpp", "plat/fault_injection.h", Spelling::kQuoted, nullptr},
+    {"library/api/page_control/tests/page_control_test.cpp", "plat/testing/child_process.h", Spelling::kQuoted,
+     nullptr},
+    {"library/api/page_control/page_control.cpp", "plat/testing/child_process.h", Spelling::kQuoted,
+     "library includes the platform beyond its kernel services"},
+    {"library/api/page_control/tests/page_control_test.cpp", "plat/testing.h", Spelling::kQuoted,
+     "library includes the platform beyond its kernel services"},
     {"library/api/include/Pelrith.h", "plat/global_memory.h", Spelling::kQuoted, nullptr},
     {"library/interchange/jpeg_lib/jpeg_lib_reader.cpp", "jpeglib.h", Spelling::kAngled, nullptr},
     {"platform/kernel/files.cpp", "plat/files.h", Spelling::kQuoted, nullptr},
