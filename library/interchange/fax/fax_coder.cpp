@@ -262,12 +262,20 @@ void FaxDecoder::Append(int64_t position) {
   if (current_count_ < static_cast<size_t>(width_)) current_[current_count_++] = position;
 }
 
-bool FaxDecoder::ReadRun(bool black, int64_t* run) {
+bool FaxDecoder::ReadRun(bool black, int64_t room, int64_t* run) {
   const FaxRunEntry* lookup = black ? black_runs_ : white_runs_;
   int64_t total = 0;
   for (;;) {
     const FaxRunEntry& e = lookup[reader_.Peek(kFaxRunWindow)];
-    if (e.kind == FaxRunKind::kInvalid || e.kind == FaxRunKind::kEol) return false;
+    if (e.kind == FaxRunKind::kInvalid || e.kind == FaxRunKind::kEol) {
+      // Makeup codes that fill the rest of the row exactly end it, though
+      // the terminating code 0 is missing: some coders leave it out.
+      if (total > 0 && total == room) {
+        *run = total;
+        return true;
+      }
+      return false;
+    }
     reader_.Consume(e.length);
     total += e.run;
     if (e.kind == FaxRunKind::kTerminating) break;
@@ -283,7 +291,7 @@ bool FaxDecoder::DecodeOneDimensional() {
   decoded_end_ = width_;
   while (position < width_) {
     int64_t run = 0;
-    if (!ReadRun(black, &run)) {
+    if (!ReadRun(black, width_ - position, &run)) {
       decoded_end_ = position;  // an EOL or a code off the tables: the rest is not decoded
       return false;
     }
@@ -324,7 +332,10 @@ FaxRowResult FaxDecoder::DecodeTwoDimensional() {
         reader_.Consume(e.length);
         int64_t run1 = 0;
         int64_t run2 = 0;
-        if (!ReadRun(colour != 0, &run1) || !ReadRun(colour == 0, &run2)) return damaged(FaxRowResult::kDamagedRow);
+        if (!ReadRun(colour != 0, width_ - start, &run1) ||
+            !ReadRun(colour == 0, width_ - std::min(width_, start + run1), &run2)) {
+          return damaged(FaxRowResult::kDamagedRow);
+        }
         const int64_t a1 = std::min(width_, start + std::min(run1, width_));
         const int64_t a2 = std::min(width_, a1 + std::min(run2, width_));
         if (start + run1 + run2 > width_) is_sound = false;

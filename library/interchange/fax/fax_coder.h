@@ -70,7 +70,10 @@ class FaxDecoder {
   bool FindEol();
   bool DecodeOneDimensional();
   FaxRowResult DecodeTwoDimensional();
-  bool ReadRun(bool black, int64_t* run);
+  // One run: makeup codes, then a terminating code; `room` is what is left
+  // of the row. False at an EOL or a code off the tables, unless the makeup
+  // codes before it fill `room` exactly.
+  bool ReadRun(bool black, int64_t room, int64_t* run);
   void Append(int64_t position);
   void Fill(uint8_t* packed) const;
 

@@ -235,36 +235,51 @@ const std::vector<CodedRow> kDamagedPageRows = {
     {{40}}, {{10}}, {{5, 10, 25}}, {{8, 4}}, {{0, 40}}, {{3, 30}, true}, {{12, 16, 12}},
 };
 
-Bytes CodeMhRows(const std::vector<CodedRow>& rows) {
+// MH data with EOLs: an EOL before each row's codes, the RTC after the last.
+Bytes CodeMhRows(const std::vector<std::vector<FaxCode>>& rows) {
   Bytes coded;
   BitWriter writer(coded, FillOrder::kMsbFirst);
   auto write = [&](FaxCode code) { writer.Write(code.bits, code.length); };
-  for (const CodedRow& row : rows) {
+  for (const std::vector<FaxCode>& row : rows) {
     write(kFaxEol);
-    for (size_t i = 0; i < row.runs.size(); ++i) {
-      write((i % 2 == 0 ? FaxWhiteCodes() : FaxBlackCodes()).terminating[row.runs[i]]);
-    }
-    if (row.ends_with_bad_code) writer.Write(0b000000001, 9);  // in neither table, and no EOL
+    for (const FaxCode code : row) write(code);
   }
   for (int i = 0; i < 6; ++i) write(kFaxEol);
   EXPECT_TRUE(writer.Flush());
   return coded;
 }
 
-// A row ended early keeps the runs decoded before the damage, and the pixels
-// after it stay white, as libtiff pads them.
-TEST_F(FaxTiffTest, RowsEndedEarlyAreWhiteAfterTheDamage) {
-  const Bytes strip = CodeMhRows(kDamagedPageRows);
-  const int height = static_cast<int>(kDamagedPageRows.size());
+Bytes CodeMhRows(const std::vector<CodedRow>& rows) {
+  std::vector<std::vector<FaxCode>> codes;
+  for (const CodedRow& row : rows) {
+    codes.emplace_back();
+    for (size_t i = 0; i < row.runs.size(); ++i) {
+      codes.back().push_back((i % 2 == 0 ? FaxWhiteCodes() : FaxBlackCodes()).terminating[row.runs[i]]);
+    }
+    if (row.ends_with_bad_code) codes.back().push_back(FaxCode{0b000000001, 9});  // in neither table, and no EOL
+  }
+  return CodeMhRows(codes);
+}
+
+// A one-strip bilevel page (0 white) of `width` x `height` holding `strip`,
+// T4-coded one-dimensionally.
+void WriteMhPage(const std::string& path, int width, int height, const Bytes& strip) {
   Page page;
-  page.Set(kTiffTagImageWidth, kTiffTypeShort, {kDamagedPageWidth});
+  page.Set(kTiffTagImageWidth, kTiffTypeShort, {static_cast<uint32_t>(width)});
   page.Set(kTiffTagImageLength, kTiffTypeShort, {static_cast<uint32_t>(height)});
   page.Set(kTiffTagBitsPerSample, kTiffTypeShort, {1});
   page.Set(kTiffTagCompression, kTiffTypeShort, {kTiffCompressionCcittT4});
   page.Set(kTiffTagPhotometricInterpretation, kTiffTypeShort, {kTiffPhotometricWhiteIsZero});
   page.Set(kTiffTagRowsPerStrip, kTiffTypeShort, {static_cast<uint32_t>(height)});
   page.strips = {strip};
-  testing_support::WriteFileBytes(dir_.File("damaged.tif"), tiff_test::BuildTiff({page}, ByteOrder::kBigEndian).bytes);
+  testing_support::WriteFileBytes(path, tiff_test::BuildTiff({page}, ByteOrder::kBigEndian).bytes);
+}
+
+// A row ended early keeps the runs decoded before the damage, and the pixels
+// after it stay white, as libtiff pads them.
+TEST_F(FaxTiffTest, RowsEndedEarlyAreWhiteAfterTheDamage) {
+  const int height = static_cast<int>(kDamagedPageRows.size());
+  WriteMhPage(dir_.File("damaged.tif"), kDamagedPageWidth, height, CodeMhRows(kDamagedPageRows));
 
   // The runs decoded, rows top first (1 black).
   std::vector<Bytes> decoded(static_cast<size_t>(height), Bytes(kDamagedPageWidth, 0));
@@ -289,6 +304,44 @@ TEST_F(FaxTiffTest, RowsEndedEarlyAreWhiteAfterTheDamage) {
     SCOPED_TRACE(y);
     const auto row = ours.samples.begin() + y * kDamagedPageWidth;
     EXPECT_TRUE(std::equal(row, row + kDamagedPageWidth, decoded[static_cast<size_t>(y)].begin()));
+  }
+}
+
+// A row whose last run ends on the makeup code for the whole width, with no
+// terminating code before the next EOL, keeps that run, as libtiff reads it;
+// rows coded with the terminating 0 read the same.
+TEST_F(FaxTiffTest, ARowEndingOnAMakeupCodeOfTheWholeWidthKeepsThatRun) {
+  constexpr int kWidth = 1728;
+  const FaxRunCodes& white = FaxWhiteCodes();
+  const FaxRunCodes& black = FaxBlackCodes();
+  const FaxCode white_makeup = white.makeup[kWidth / 64];
+  const FaxCode black_makeup = black.makeup[kWidth / 64];
+  const struct {
+    std::vector<FaxCode> codes;
+    int black_pixels;
+  } rows[] = {
+      {{white.terminating[0], black_makeup}, kWidth},
+      {{white_makeup, white.terminating[0]}, 0},
+      {{white.terminating[0], black_makeup, black.terminating[0]}, kWidth},
+      {{white.terminating[0], black_makeup}, kWidth},
+  };
+  std::vector<std::vector<FaxCode>> codes;
+  for (const auto& row : rows) codes.push_back(row.codes);
+  const int height = static_cast<int>(std::size(rows));
+  WriteMhPage(dir_.File("makeup.tif"), kWidth, height, CodeMhRows(codes));
+
+  IpiObject* image = NewImage();
+  ASSERT_EQ(IpiReadFile(sys_, dir_.File("makeup.tif").c_str(), image, kFormatTiff, nullptr, 0), 0);
+  const Picture ours = tiff_test::ImageAsPicture(sys_, image, '4');
+  Run("tifftopnm makeup.tif > theirs.pbm 2>/dev/null");
+  const Picture theirs = Original("theirs.pbm");
+  ASSERT_EQ(theirs.samples.size(), size_t{kWidth} * height);
+  ASSERT_EQ(ours.samples.size(), theirs.samples.size());
+  for (int y = 0; y < height; ++y) {
+    SCOPED_TRACE(y);
+    const auto row = [y](const Picture& p) { return p.samples.begin() + y * kWidth; };
+    EXPECT_EQ(std::count(row(theirs), row(theirs) + kWidth, 1), rows[y].black_pixels);
+    EXPECT_TRUE(std::equal(row(ours), row(ours) + kWidth, row(theirs)));
   }
 }
 
