@@ -140,13 +140,15 @@ HGLOBAL BmpFileBytesAsDib(std::span<const uint8_t> file, int32_t* status) {
   if (widens) palette_entries = h.table_entries;
   if (!widens && BmpFileIsPackedBitmap(h)) {
     // The file less its file header is already a packed bitmap: handed on as
-    // it stands, its header fields included.
+    // it stands, its header fields included but for the plane count, which
+    // the entry points take only as 1.
     NewHandle handle(file.size() - kBmpFileHeaderBytes);
     if (handle.bytes() == nullptr) {
       Report(status, kCmiStatusSystemFailure);
       return 0;
     }
     std::memcpy(handle.bytes(), file.data() + kBmpFileHeaderBytes, file.size() - kBmpFileHeaderBytes);
+    StoreBmpOnePlane(handle.bytes());
     return handle.Release();
   }
   BmpWriteHeader out;

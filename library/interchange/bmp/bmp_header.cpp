@@ -182,7 +182,7 @@ void FormatBmpHeaders(const BmpWriteHeader& header, uint8_t* out) {
   StoreU32Le(info + 0, kBmpInfoHeaderBytes);
   StoreU32Le(info + 4, static_cast<uint32_t>(header.width_px));
   StoreU32Le(info + 8, static_cast<uint32_t>(header.height_px));
-  StoreU16Le(info + 12, 1);  // planes
+  StoreBmpOnePlane(info);
   StoreU16Le(info + 14, static_cast<uint32_t>(header.bits_per_pixel));
   StoreU32Le(info + 16, header.compression);
   StoreU32Le(info + 20, header.compression == kBmpCompressionRgb ? 0 : static_cast<uint32_t>(header.image_bytes));
@@ -191,6 +191,8 @@ void FormatBmpHeaders(const BmpWriteHeader& header, uint8_t* out) {
   StoreU32Le(info + 32, header.palette_entries);  // colours used
   StoreU32Le(info + 36, header.palette_entries);  // important colours
 }
+
+void StoreBmpOnePlane(uint8_t* info) { StoreU16Le(info + 12, 1); }
 
 void FormatStandardBmpPalette(int32_t bits, uint32_t entries, uint8_t* out) {
   for (uint32_t i = 0; i < entries; ++i) {

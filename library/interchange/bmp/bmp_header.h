@@ -109,6 +109,11 @@ struct BmpWriteHeader {
 // `out`, which holds header_bytes(). biSizeImage is 0 for plain rows.
 void FormatBmpHeaders(const BmpWriteHeader& header, uint8_t* out);
 
+// Stores biPlanes 1 in the info header at `info`: the rows of a bitmap are
+// one plane whatever a file's header says, and the packed bitmaps handed out
+// say so.
+void StoreBmpOnePlane(uint8_t* info);
+
 // The colour table written for an image without one of its own: black and
 // white for 1 bit, even grey steps for 4 and 8 bits (`entries` entries of 4
 // bytes, the fourth 0).

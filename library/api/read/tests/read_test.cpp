@@ -415,6 +415,56 @@ TEST_F(ReadOracleFiles, PlainBmpComesBackAsTheFilesOwnBitmap) {
   }
 }
 
+// A bitmap file whose header counts another number of planes than 1 is read
+// as the one plane its rows hold: the bitmap handed back says 1 plane, and
+// the entry points take it like any other.
+TEST_F(ReadOracleFiles, ABitmapFileOfAnyPlaneCountComesBackAsOnePlane) {
+  constexpr size_t kPlanes = 14 + 12;  // biPlanes in the file
+  const struct {
+    const char* name;
+    int32_t mode;
+  } cases[] = {{"bmp_1", kCmiModeBitmap}, {"bmp_8", kCmiModeIndexed256}, {"bmp_24", kCmiModeRgb}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> file = ReadFileBytes(File(c.name).path);
+    std::vector<uint8_t> patched = file;
+    testing_support::PatchByte(patched, kPlanes, 1, 30000 & 0xFF);
+    testing_support::PatchByte(patched, kPlanes + 1, 0, 30000 >> 8);
+    const std::string path = dir_.File("planes.bmp");
+    WriteFileBytes(path, patched);
+    int32_t status = 99;
+    ScopedHandle plain(ReadOne(File(c.name).path, kCmiFormatBmp, &status));
+    ASSERT_EQ(status, 0);
+    ScopedHandle image(ReadOne(path, kCmiFormatBmp, &status));
+    ASSERT_EQ(status, 0);
+    HGLOBAL imported = 0;
+    ASSERT_EQ(CmiImportAndParse(patched.data(), &imported, 1, kCmiFormatBmp, 0, static_cast<int32_t>(patched.size()),
+                                nullptr, 0, &status),
+              1);
+    ASSERT_EQ(status, 0);
+    ScopedHandle from_memory(imported);
+    for (const HGLOBAL handle : {image.get(), from_memory.get()}) {
+      // The file's bitmap as it stands, but for its one plane.
+      const auto* bytes = static_cast<const uint8_t*>(GlobalLock(handle));
+      ASSERT_EQ(GlobalSize(handle), file.size() - 14);
+      EXPECT_TRUE(std::equal(file.begin() + 14, file.end(), bytes));
+      GlobalUnlock(handle);
+
+      ScopedHandle inverted(CmiInvert(handle, c.mode, nullptr, 0, &status));
+      EXPECT_EQ(status, 0);
+      ScopedHandle inverted_plain(CmiInvert(plain.get(), c.mode, nullptr, 0, &status));
+      ASSERT_EQ(status, 0);
+      EXPECT_EQ(ReadDib(inverted.get()).indices, ReadDib(inverted_plain.get()).indices);
+      const api_testing::DibImage dib = ReadDib(handle);
+      ScopedHandle turned(CmiRotate(handle, dib.height, dib.width, 1, nullptr, 0, &status));
+      EXPECT_EQ(status, 0);
+      const HGLOBAL images[] = {handle};
+      (void)CmiGenerateAndWrite(images, 1, dir_.File("written.bmp").c_str(), kCmiFormatBmp, nullptr, 0, &status);
+      EXPECT_EQ(status, 0);
+    }
+  }
+}
+
 // A 24-bit bitmap has no colour table to read, so its colour count is not
 // judged, however large: the file reads as it would with a count of 0, and
 // the bitmap handed back counts no table (its rows follow the header).
