@@ -49,25 +49,35 @@
  *
  * REFUSED FILES. CmiReadAndParse and CmiImportAndParse refuse these files
  * with the status given and hand back no bitmap (the README's table holds
- * the same rows). A file of two rows gets the status of the first judged: a
- * TIFF page is judged by its depth and compression before its colour model,
- * so a page compressed with JPEG in YCbCr colour, as JPEG pages mostly are,
- * gives 22. The inquiries read the headers of LZW-compressed TIFF pages and
- * of GIF files as of any other.
- *   TIFF  LZW compression                                                12
+ * the same rows). The TIFF rows stand in the order a page is judged, and a
+ * page that fits two rows gets the status of the first: a page compressed
+ * with JPEG in YCbCr colour, as JPEG pages mostly are, gives 22, and a 16-bit
+ * grey page compressed with LZW gives 22. The inquiries read the headers of
+ * LZW-compressed TIFF pages and of GIF files as of any other.
+ *   TIFF  BigTIFF                                                        22
+ *   TIFF  a PageNumber field of other than two values                    22
+ *   TIFF  BitsPerSample of more than four values                         22
  *   TIFF  tiles                                                          12
- *   TIFF  CMYK (separated) colour                                        22
+ *   TIFF  two BitsPerSample values (grey with an extra sample)           22
+ *   TIFF  BitsPerSample values that differ (8, 8, 8, 1 for RGB)          22
+ *   TIFF  samples of 2, 3, 5 to 7, 9 to 15 or more than 16 bits          22
+ *   TIFF  three or four BitsPerSample values of other than 8 bits        22
+ *   TIFF  signed or floating-point samples                               12
+ *   TIFF  compressions but none, PackBits, fax and LZW (Deflate, JPEG)   22
+ *   TIFF  LZW of 16-bit samples                                          22
+ *   TIFF  LZW with a floating-point or unknown predictor                 22
  *   TIFF  YCbCr colour                                                   12
  *   TIFF  CIELab colour                                                  12
- *   TIFF  signed or floating-point samples of 8 or 16 bits               12
- *   TIFF  grey or palette samples of 16 bits                             12
- *   TIFF  compressions but none, PackBits, fax and LZW (Deflate, JPEG)   22
- *   TIFF  samples of 2, 6, 10, 12, 14, 24 or 32 bits                     22
- *   TIFF  RGB of 4 or 16 bits a sample                                   22
- *   TIFF  grey with an extra sample (two samples)                        22
- *   TIFF  RGB with an extra sample (four samples)                        19
+ *   TIFF  CMYK (separated) colour                                        22
+ *   TIFF  any other colour model but grey, RGB, palette and mask         22
  *   TIFF  colour in separate planes                                      22
- *   TIFF  BigTIFF                                                        22
+ *   TIFF  grey or palette samples of 16 bits                             12
+ *   TIFF  packed 16-bit RGB pixels compressed with PackBits              22
+ *   TIFF  three samples of one BitsPerSample value other than 8          22
+ *   TIFF  sample counts other than 1 and 3 (RGB with an extra sample)    19
+ *   TIFF  a colour model that does not fit the sample count              22
+ *   TIFF  fax compression of more than 1 bit a sample                    22
+ *   TIFF  LZW compression                                                12
  *   BMP   OS/2 info headers (12 or 64 bytes)                             12
  *   BMP   info headers of other sizes than 40, 52, 56, 108 and 124 bytes 22
  *   BMP   top-down rows (a negative height)                              22
@@ -76,6 +86,7 @@
  *   BMP   JPEG or PNG inside (compression 4 or 5)                        22
  *   PNG   bit depth 2 or 16                                              22
  *   PNG   grey with alpha (colour type 4)                                22
+ *   PNG   IDAT data after the end of the compressed image                22
  *   PCX   2 bits a pixel in one plane (CGA)                              22
  *   PCX   2 or 3 planes of 1 bit                                         22
  *   PCX   4 bits a pixel in one plane                                    19

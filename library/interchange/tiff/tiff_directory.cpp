@@ -391,6 +391,9 @@ int InterpretSampleForm(IpiSystem* sys, const TiffFields& fields, uint32_t bits,
         // Grey and palette samples of 16 bits are not read rather than shown
         // in wrong colours.
         if (fields.photometric != kTiffPhotometricRgb) return IpiRefuse(sys, kIpiNonPermissibleOption);
+        // PackBits strips are decoded into rows of three bytes a pixel, not
+        // of the two-byte words stored: refused rather than misread.
+        if (plan.compression == kCompressionPackBits) return IpiRefuse(sys, kIpiSyntaxError);
         form = TiffSampleForm::kPackedColour16;
         break;
     }
