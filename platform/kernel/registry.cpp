@@ -112,11 +112,17 @@ HiveKey* LoadHive(Root root, LONG& error) {
 }
 
 // Writes the cached hive of `root` back; on failure the cache is dropped, so
-// the next call reads the file as it stayed.
+// the next call reads the file as it stayed. A hive whose text would be too
+// large to read again is not written: ERROR_NOT_ENOUGH_QUOTA.
 LONG StoreHive(Root root) {
   const std::string path = HivePath(root);
   CachedHive& cached = g_hives[path];
-  if (!ReplaceFileContents(path, internal::SerializeHive(*cached.root))) {
+  const std::string text = internal::SerializeHive(*cached.root);
+  if (text.size() > internal::kMaxHiveBytes) {
+    cached.is_loaded = false;
+    return ERROR_NOT_ENOUGH_QUOTA;
+  }
+  if (!ReplaceFileContents(path, text)) {
     const LONG error = static_cast<LONG>(ErrorFromErrno(errno));
     cached.is_loaded = false;
     return error;
@@ -215,6 +221,13 @@ LONG OpenOrCreate(HKEY key, const char* sub_key, REGSAM access, bool may_create,
     error = ModifyHive(open.root, [&](HiveKey& hive, bool& is_changed) -> LONG {
       HiveKey* at = Walk(&hive, open.path);
       if (at == nullptr) return ERROR_KEY_DELETED;
+      // The keys still missing must have names a new key may have; nothing
+      // is made before they are all checked.
+      HiveKey* found = at;
+      for (const std::string& name : tail) {
+        found = found != nullptr ? found->FindSubkey(name) : nullptr;
+        if (found == nullptr && !internal::IsNewKeyName(name)) return ERROR_INVALID_PARAMETER;
+      }
       for (const std::string& name : tail) {
         bool made = false;
         at = at->AddSubkey(name, &made);

@@ -2,9 +2,11 @@
 // parses or fails the whole hive, so a damaged hive is never half read.
 #include "registry_hive.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ascii.h"
+#include "plat/utf8.h"
 
 namespace plat::internal {
 namespace {
@@ -20,27 +22,34 @@ bool ReadQuoted(std::string_view& text, std::string& out) {
   if (text.empty() || text.front() != '"') return false;
   out.clear();
   for (size_t i = 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
+    // The plain characters up to the next quote or escape, taken at once.
+    size_t end = i;
+    while (end < text.size() && text[end] != '"' && text[end] != '\\') {
+      if (static_cast<unsigned char>(text[end]) < 0x20) return false;
+      ++end;
+    }
+    out.append(text.substr(i, end - i));
+    i = end;
+    if (i == text.size()) break;
+    if (text[i] == '"') {
       text.remove_prefix(i + 1);
       return true;
     }
-    if (c == '\\') {
-      if (i + 1 >= text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) return false;
-      out += text[++i];
-      continue;
-    }
-    if (static_cast<unsigned char>(c) < 0x20) return false;
-    out += c;
+    if (i + 1 >= text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) return false;
+    out += text[++i];
   }
   return false;  // no closing quote
 }
 
 void WriteQuoted(std::string_view text, std::string& out) {
   out += '"';
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
+  while (!text.empty()) {
+    const size_t special = std::min(text.find_first_of("\\\""), text.size());
+    out.append(text.substr(0, special));
+    if (special == text.size()) break;
+    out += '\\';
+    out += text[special];
+    text.remove_prefix(special + 1);
   }
   out += '"';
 }
@@ -69,6 +78,7 @@ bool ReadValueData(std::string_view text, uint32_t& type, std::vector<uint8_t>& 
     std::string value;
     if (!ReadQuoted(text, value) || !TrimBlanks(text).empty()) return false;
     type = kTypeString;
+    data.reserve(value.size() + 1);
     data.assign(value.begin(), value.end());
     data.push_back(0);
     return true;
@@ -145,12 +155,26 @@ void WriteValue(const HiveValue& value, std::string& out) {
   out += '\n';
 }
 
-void WriteKey(const HiveKey& key, const std::string& path, std::string& out) {
-  if (!path.empty() || !key.values().empty()) out += "[" + path + "]\n";
+// A key's section and then its subkeys'; `path` is the key's path, built up
+// and taken back in one buffer. The root has a section only for its values,
+// and a key of subkeys alone only while its path is short.
+void WriteKey(const HiveKey& key, std::string& path, std::string& out) {
+  const bool is_root = path.empty();
+  const bool is_implied = is_root || (!key.subkeys().empty() && path.size() > kMaxListedPathBytes);
+  const bool has_section = !key.values().empty() || !is_implied;
+  if (has_section) {
+    out += '[';
+    out += path;
+    out += "]\n";
+  }
   for (const HiveValue& value : key.values()) WriteValue(value, out);
+  const size_t length = path.size();
   for (const auto& subkey : key.subkeys()) {
-    if (!path.empty() || !key.values().empty()) out += '\n';
-    WriteKey(*subkey, path.empty() ? subkey->name() : path + "\\" + subkey->name(), out);
+    if (has_section) out += '\n';
+    if (!is_root) path += '\\';
+    path += subkey->name();
+    WriteKey(*subkey, path, out);
+    path.resize(length);
   }
 }
 
@@ -166,6 +190,8 @@ bool IsValidValueName(std::string_view name) {
 bool IsValidKeyName(std::string_view name) {
   return !name.empty() && name.find('\\') == std::string_view::npos && IsValidValueName(name);
 }
+
+bool IsNewKeyName(std::string_view name) { return IsValidKeyName(name) && ToUtf32(name).size() <= kMaxKeyNameChars; }
 
 HiveKey* HiveKey::FindSubkey(std::string_view name) const {
   const auto found = subkey_index_.find(LowerAscii(name));
@@ -273,7 +299,8 @@ bool ParseHive(std::string_view text, HiveKey& root, size_t* bad_line) {
 
 std::string SerializeHive(const HiveKey& root) {
   std::string out;
-  WriteKey(root, std::string(), out);
+  std::string path;
+  WriteKey(root, path, out);
   return out;
 }
 

@@ -18,6 +18,14 @@ namespace plat::internal {
 constexpr size_t kMaxKeyDepth = 512;
 // Larger hive files are refused rather than read whole into memory.
 constexpr uint64_t kMaxHiveBytes = uint64_t{64} << 20;
+// Keys made from now on have names of at most this many characters; longer
+// names in a hive written earlier are still read.
+constexpr size_t kMaxKeyNameChars = 255;
+// A key that holds no values but has subkeys gets a line of its own while
+// its path is at most this long. Deeper in, the lines of its subkeys make it
+// again, so that a chain of keys is not written once for every level of it
+// (its text would grow with the square of its depth).
+constexpr size_t kMaxListedPathBytes = 255;
 
 struct HiveValue {
   std::string name;  // "" is the key's default value
@@ -56,13 +64,18 @@ class HiveKey {
 // and on a text longer than kMaxHiveBytes.
 [[nodiscard]] bool ParseHive(std::string_view text, HiveKey& root, size_t* bad_line);
 
-// The text of a hive; ParseHive gives back the same keys and values.
+// The text of a hive; ParseHive gives back the same keys and values. Its
+// length grows with the hive's, never with the square of its depth; a hive
+// may still be too large to read (kMaxHiveBytes), which the caller checks.
 std::string SerializeHive(const HiveKey& root);
 
 // A name that the text form can hold: no byte below 0x20. Key names also may
 // not hold '\' (the path separator) and may not be empty.
 bool IsValidValueName(std::string_view name);
 bool IsValidKeyName(std::string_view name);
+// A key name a new key may have: valid, and of at most kMaxKeyNameChars
+// characters.
+bool IsNewKeyName(std::string_view name);
 
 }  // namespace plat::internal
 

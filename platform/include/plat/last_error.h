@@ -38,6 +38,7 @@ constexpr LONG ERROR_BADDB = 1009;
 constexpr LONG ERROR_KEY_DELETED = 1018;
 constexpr LONG ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 constexpr LONG ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+constexpr LONG ERROR_NOT_ENOUGH_QUOTA = 1816;
 
 // The last error of the calling thread (thread-local; 0 at thread start).
 DWORD GetLastError();

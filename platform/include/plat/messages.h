@@ -4,6 +4,7 @@
 #ifndef PLAT_MESSAGES_H_
 #define PLAT_MESSAGES_H_
 
+#include "plat/last_error.h"
 #include "plat/sys_colors.h"
 #include "plat/types.h"
 
@@ -568,7 +569,6 @@ constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 constexpr DWORD ERROR_NO_SCROLLBARS = 1447;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
-constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 
 }  // namespace plat
 

@@ -4,7 +4,9 @@
 // point ("a\b\" and "\a\\b" are one key); names match case-insensitively.
 // Writes are atomic replacements made under a lock on "registry/.lock";
 // readers reload a hive whenever its file changed. A hive that does not
-// parse gives ERROR_BADDB and is never rewritten.
+// parse gives ERROR_BADDB and is never rewritten. A hive's text is at most
+// 64 MiB: a change that would make it larger fails with ERROR_NOT_ENOUGH_QUOTA
+// and leaves the hive as it was.
 #ifndef PLAT_REGISTRY_H_
 #define PLAT_REGISTRY_H_
 
@@ -53,7 +55,9 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 //
 // Opens `sub_key` below `key`, making every missing key; `disposition` tells
 // whether the last one was made. A key without KEY_CREATE_SUB_KEY access
-// cannot make new keys (ERROR_ACCESS_DENIED).
+// cannot make new keys (ERROR_ACCESS_DENIED). A new key's name has at most
+// 255 characters and a path at most 512 levels (ERROR_INVALID_PARAMETER,
+// nothing made).
 LONG RegCreateKeyEx(HKEY key, const char* sub_key, DWORD reserved, const char* class_name, DWORD options,
                     REGSAM access, const void* security, HKEY* result, DWORD* disposition);
 LONG RegCreateKey(HKEY key, const char* sub_key, HKEY* result);

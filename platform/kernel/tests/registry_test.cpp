@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "plat/testing/child_process.h"
 #include "plat/testing/fixture.h"
@@ -233,6 +234,141 @@ TEST_F(RegistryTest, OtherProcessesSeeCommittedWrites) {
   std::string text;
   EXPECT_EQ(plat::RegQueryStringValue(key, "Value", text), 0);
   EXPECT_EQ(text, "from the child");
+  EXPECT_EQ(plat::RegCloseKey(key), 0);
+}
+
+// The limits of what a hive holds: key names of at most 255 characters,
+// 512 levels, and a text of at most 64 MiB.
+constexpr size_t kLongestName = 255;
+constexpr size_t kDeepest = 512;
+constexpr size_t kLargestHiveBytes = size_t{64} << 20;
+
+// A path of `depth` keys whose names are `length` copies of `letter`, each
+// level's name ending in its own letter so that no two are alike.
+std::string ChainPath(size_t depth, size_t length, const std::string& letter = "k") {
+  std::string path;
+  for (size_t level = 0; level < depth; ++level) {
+    if (level > 0) path += '\\';
+    for (size_t i = 0; i + 1 < length; ++i) path += letter;
+    path += static_cast<char>('a' + level % 26);
+  }
+  return path;
+}
+
+LONG SetText(HKEY key, const char* name, const std::string& text) {
+  return plat::RegSetValueEx(key, name, 0, plat::REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1));
+}
+
+// Another process's view of the hive: the earlier key and its value, and,
+// when the argument names a length, the deepest key with a "Fill" text of
+// that length.
+PLAT_TEST_CHILD_ROLE(ReadWholeHive) {
+  HKEY key = nullptr;
+  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Earlier", 0, plat::KEY_READ, &key) != 0) return 2;
+  std::string text;
+  const LONG earlier = plat::RegQueryStringValue(key, "V", text);
+  plat::RegCloseKey(key);
+  if (earlier != 0 || text != "kept") return 3;
+  if (argument.empty()) return 0;
+  const std::string deepest = ChainPath(kDeepest, kLongestName);
+  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, deepest.c_str(), 0, plat::KEY_READ, &key) != 0) return 4;
+  const LONG fill = plat::RegQueryStringValue(key, "Fill", text);
+  plat::RegCloseKey(key);
+  return fill == 0 && text.size() == std::stoul(argument) ? 0 : 5;
+}
+
+// A key the stored form cannot hold is refused when it would be made, and the
+// hive stays as it was, readable by the next process with every earlier key.
+TEST_F(RegistryTest, KeysTheStoredFormCannotHoldAreRefused) {
+  HKEY earlier = Create(plat::HKEY_CURRENT_USER, "Software\\Earlier");
+  ASSERT_EQ(SetText(earlier, "V", "kept"), 0);
+  const std::string two_byte_letter = "\xC3\xA9";  // one character, two bytes
+  const struct {
+    const char* name;
+    std::string path;
+    LONG expected;
+  } cases[] = {
+      {"a name of 256 characters", "Software\\" + std::string(kLongestName + 1, 'n'), plat::ERROR_INVALID_PARAMETER},
+      {"510 levels of 520 characters", ChainPath(510, 520), plat::ERROR_INVALID_PARAMETER},
+      {"513 levels", ChainPath(kDeepest + 1, 1), plat::ERROR_INVALID_PARAMETER},
+      {"an existing key, then a name of 256 characters",
+       "Software\\Earlier\\" + ChainPath(1, kLongestName + 1, two_byte_letter), plat::ERROR_INVALID_PARAMETER},
+      {"255 characters of two bytes", "Software\\" + ChainPath(1, kLongestName, two_byte_letter), 0},
+      {"512 levels of 255 characters", ChainPath(kDeepest, kLongestName), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Hive("HKCU.reg");
+    HKEY key = nullptr;
+    EXPECT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, plat::KEY_ALL_ACCESS,
+                                   nullptr, &key, nullptr),
+              c.expected);
+    if (c.expected != 0) {
+      EXPECT_TRUE(Hive("HKCU.reg") == before) << "the hive changed";
+    } else {
+      EXPECT_EQ(plat::RegCloseKey(key), 0);
+    }
+    EXPECT_EQ(plat::test::RunChild("ReadWholeHive"), 0);
+  }
+  EXPECT_EQ(plat::RegCloseKey(earlier), 0);
+}
+
+// The largest hive the limits allow: the deepest key of the longest names
+// and a text filling the hive to 64 MiB. Another process reads it whole; a
+// change that would make it larger fails and leaves it as it was.
+TEST_F(RegistryTest, TheLargestHiveIsReadBackByAnotherProcess) {
+  HKEY earlier = Create(plat::HKEY_CURRENT_USER, "Software\\Earlier");
+  ASSERT_EQ(SetText(earlier, "V", "kept"), 0);
+  HKEY deepest = Create(plat::HKEY_CURRENT_USER, ChainPath(kDeepest, kLongestName).c_str());
+  const std::string path = RegistryDir() + "/HKCU.reg";
+  struct stat file;
+  // One character more of the text is one byte more of the hive.
+  ASSERT_EQ(SetText(deepest, "Fill", "x"), 0);
+  ASSERT_EQ(::stat(path.c_str(), &file), 0);
+  ASSERT_LT(static_cast<size_t>(file.st_size), kLargestHiveBytes);
+  const size_t longest = 1 + (kLargestHiveBytes - static_cast<size_t>(file.st_size));
+  ASSERT_EQ(SetText(deepest, "Fill", std::string(longest, 'x')), 0);
+  struct stat largest;
+  ASSERT_EQ(::stat(path.c_str(), &largest), 0);
+  EXPECT_EQ(static_cast<size_t>(largest.st_size), kLargestHiveBytes);
+  EXPECT_EQ(plat::test::RunChild("ReadWholeHive", std::to_string(longest)), 0);
+
+  EXPECT_EQ(SetText(deepest, "Fill", std::string(longest + 1, 'x')), plat::ERROR_NOT_ENOUGH_QUOTA);
+  HKEY more = nullptr;
+  EXPECT_EQ(plat::RegCreateKey(plat::HKEY_CURRENT_USER, "Software\\More", &more), plat::ERROR_NOT_ENOUGH_QUOTA);
+  // The file was not replaced, and this process reads what it holds.
+  ASSERT_EQ(::stat(path.c_str(), &file), 0);
+  EXPECT_EQ(file.st_ino, largest.st_ino);
+  EXPECT_EQ(file.st_size, largest.st_size);
+  EXPECT_EQ(file.st_mtim.tv_nsec, largest.st_mtim.tv_nsec);
+  std::string text;
+  EXPECT_EQ(plat::RegQueryStringValue(deepest, "Fill", text), 0);
+  EXPECT_EQ(text.size(), longest);
+  for (HKEY key : {earlier, deepest}) EXPECT_EQ(plat::RegCloseKey(key), 0);
+}
+
+// A hive written before these limits, or by hand, may hold chains of keys
+// deeper and longer than new keys may be: it is read, and a change to it is
+// written as a text that the next process reads again.
+TEST_F(RegistryTest, DeepChainsOfAnEarlierHiveAreWrittenBackReadable) {
+  // Two chains of 512 levels of 300-character names (about 300 KiB).
+  std::string text = "[Software\\Earlier]\n\"V\"=\"kept\"\n";
+  for (const char* letter : {"p", "q"}) text += "[" + ChainPath(kDeepest, 300, letter) + "]\n";
+  WriteFileBytes(RegistryDir() + "/HKCU.reg", text);
+  HKEY key = nullptr;
+  ASSERT_EQ(
+      plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, ChainPath(kDeepest, 300, "q").c_str(), 0, plat::KEY_ALL_ACCESS, &key),
+      0);
+  ASSERT_EQ(SetText(key, "Fill", "12345"), 0);
+  EXPECT_LT(Hive("HKCU.reg").size(), 2 * text.size());
+  EXPECT_EQ(plat::test::RunChild("ReadWholeHive"), 0);
+  EXPECT_EQ(plat::RegCloseKey(key), 0);
+  // This process reads it again too, as another would.
+  plat::SetRegistryRoot(WorkPath("").c_str());
+  plat::SetRegistryRoot(nullptr);
+  ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, ChainPath(kDeepest, 300, "p").c_str(), 0, plat::KEY_READ, &key),
+            0);
   EXPECT_EQ(plat::RegCloseKey(key), 0);
 }
 
