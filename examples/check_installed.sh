@@ -18,6 +18,18 @@ rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "check_installed: $*" >&2; exit 1; }
 
+# The tools it runs, with the Debian package of each: the run command's
+# set-up (scripts/setup.sh --run) installs only some of them, scripts/setup.sh
+# all of them.
+tools=(readelf:binutils nm:binutils cc:gcc pkg-config:pkg-config cmake:cmake ninja:ninja-build
+  tifftopnm:netpbm pnmtopng:netpbm pamflip:netpbm cjpeg:libjpeg-turbo-progs djpeg:libjpeg-turbo-progs
+  tiffinfo:libtiff-tools tiffcp:libtiff-tools pngcheck:pngcheck)
+missing=()
+for tool in "${tools[@]}"; do
+  command -v "${tool%%:*}" >/dev/null || missing+=("${tool%%:*} (${tool#*:})")
+done
+((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]}; scripts/setup.sh installs them"
+
 # The copy is the only tree the examples see.
 cp -a "$1" "$work/dist"
 dist="$work/dist"

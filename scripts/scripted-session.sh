@@ -14,6 +14,9 @@ if (($# != 2)); then
   echo "usage: $0 <prefix> <folder>" >&2
   exit 2
 fi
+scripts=$(dirname "$(realpath "$0")")
+# shellcheck source=program-windows.sh
+. "$scripts/program-windows.sh"
 prefix=$(realpath -m "$1")
 folder=$(realpath -m "$2")
 program="$prefix/bin/quorvel_k"
@@ -72,8 +75,7 @@ export XDG_CONFIG_HOME="$config"
 "$program" &
 program_pid=$!
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvel! Tandry$' | head -n 1) ||
-  fail "the main window did not appear"
+window=$(find_program_window "$program_pid" '^Quorvel! Tandry$') || fail "the main window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 origin_x=$X
 origin_y=$Y
@@ -84,8 +86,7 @@ click() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) click 1; }
 
 # The source button, then Return in the source list: its first device, "test:0".
 click 208 60
-list=$(timeout 30 xdotool search --sync --onlyvisible --name '^スキャナの選択$' | head -n 1) ||
-  fail "the scanner list did not appear"
+list=$(find_program_window "$program_pid" '^スキャナの選択$') || fail "the scanner list did not appear"
 xdotool windowfocus --sync "$list" key Return
 
 # Three scans, each one more file of a size that no longer changes.

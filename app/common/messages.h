@@ -24,6 +24,24 @@ inline constexpr char kBadFixedText[] = "ファイル名に使用できない文
 inline constexpr char kSettingsNotSaved[] = "設定ファイルを保存できませんでした。";
 // A preview scanned nothing that could be shown.
 inline constexpr char kPreviewFailed[] = "プレビューを表示できません。";
+// The save folder is not a full path (it would depend on where the program was started).
+inline constexpr char kRelativeFolder[] = "保存先は「/」から始まるフルパスで指定してください。";
+// The fixed text makes file names longer than a file name may be.
+inline constexpr char kFixedTextTooLong[] = "文字列が長すぎます。もっと短い文字列を指定してください。";
+// The file names would be too long, or are no names (refused by the control before a page).
+inline constexpr char kBadFileName[] = "保存ファイル名が長すぎるか正しくありません。保存先と文字列を確認してください。";
+// A file could not be written.
+inline constexpr char kWriteFailed[] = "ファイルを書き込めませんでした。保存先を確認してください。";
+// The save folder's disk is full.
+inline constexpr char kDiskFull[] = "保存先のディスクに空きがありません。不要なファイルを削除してください。";
+// Memory ran out.
+inline constexpr char kOutOfMemory[] = "メモリが不足しています。スキャン解像度か用紙サイズを小さくしてください。";
+// The scanner is in use (by another program, or still by this one).
+inline constexpr char kScannerBusy[] = "スキャナは使用中です。しばらくしてから、もう一度実行してください。";
+// The scanner has no pages to feed.
+inline constexpr char kNoDocuments[] = "原稿がありません。原稿をセットしてください。";
+// Any other failure, with the control's error code; the code follows the text.
+inline constexpr char kFailedWithCode[] = "スキャンできませんでした。エラーコード: ";
 
 }  // namespace quorvel_k::messages
 

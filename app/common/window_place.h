@@ -12,6 +12,10 @@ namespace quorvel_k {
 plat::POINT PlaceInWorkArea(int left, int top, int width, int height);
 // The top left that centres such a window in the work area.
 plat::POINT CentreOfWorkArea(int width, int height);
+// The top left of such a window beside `other` (a window's bounds): right of
+// it, else left, below or above, inside the work area; where none of them
+// fits, the one that covers the least of `other`.
+plat::POINT PlaceBeside(const plat::RECT& other, int width, int height);
 
 }  // namespace quorvel_k
 

@@ -36,11 +36,20 @@ void TMainForm1::C0_01Change(plat::TObject*) {
   ShadowLabel1->SetCaption(name + kScanningFrom);
 }
 
-// The folder without a trailing "/" (the root keeps its own), shown as the field's hint.
+// The folder without a trailing "/" (the root keeps its own), shown as the
+// field's hint. While the user types in the field its text stays as typed,
+// the caret where it is; the "/" goes when the field is left (C0_02Exit),
+// and the folder used never has it (SaveFolder).
 void TMainForm1::C0_02Change(plat::TObject*) {
-  const std::string folder = plat::ExcludeTrailingPathDelimiter(SaveFolder());
-  if (folder != SaveFolder()) SetSaveFolder(folder);  // runs this rule again, with nothing left to remove
-  C0_02->SetHint(folder);
+  if (!C0_02->Focused()) DropTrailingDelimiter();
+  C0_02->SetHint(SaveFolder());
+}
+
+void TMainForm1::C0_02Exit(plat::TObject*) { DropTrailingDelimiter(); }
+
+void TMainForm1::DropTrailingDelimiter() {
+  const std::string folder = SaveFolder();
+  if (folder != C0_02->Path()) SetSaveFolder(folder);  // runs C0_02Change again
 }
 
 void TMainForm1::C0_03Change(plat::TObject*) {
@@ -64,7 +73,9 @@ void TMainForm1::C1_08Change(plat::TObject*) {
   if (index > 0) C1_04->SetItemIndex(index - 1);
 }
 
-void TMainForm1::CButton11Click(plat::TObject*) { Reset(); }
+void TMainForm1::CButton11Click(plat::TObject*) {
+  if (!is_acquiring_) Reset();
+}
 
 void TMainForm1::Reset() {
   C0_01->SetText("");

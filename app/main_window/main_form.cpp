@@ -259,6 +259,7 @@ void TMainForm1::BindHandlers() {
   OnClose = [this](plat::TObject* sender, plat::TCloseAction& action) { FormClose(sender, action); };
   C0_01->OnChange = click(&TMainForm1::C0_01Change);
   C0_02->OnChange = click(&TMainForm1::C0_02Change);
+  C0_02->OnExit = click(&TMainForm1::C0_02Exit);
   C0_03->OnChange = click(&TMainForm1::C0_03Change);
   C1_01->OnChange = click(&TMainForm1::C1_01Change);
   C1_06->OnChange = click(&TMainForm1::C1_06Change);
@@ -340,7 +341,7 @@ void TMainForm1::ApplySettings(const ProgramSettings& settings) {
   C1_09->SetItemIndex(lists[8]);
 }
 
-std::string TMainForm1::SaveFolder() { return C0_02->Path(); }
+std::string TMainForm1::SaveFolder() { return plat::ExcludeTrailingPathDelimiter(C0_02->Path()); }
 void TMainForm1::SetSaveFolder(const std::string& folder) { C0_02->SetPath(folder); }
 int TMainForm1::StartNumber() { return C0_05->Value(); }
 void TMainForm1::SetStartNumber(int number) { C0_05->SetValue(number); }

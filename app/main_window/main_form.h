@@ -87,6 +87,7 @@ class TMainForm1 : public plat::TForm {
   // The change rules of the lists and fields.
   void C0_01Change(plat::TObject* sender);
   void C0_02Change(plat::TObject* sender);
+  void C0_02Exit(plat::TObject* sender);
   void C0_03Change(plat::TObject* sender);
   void C1_01Change(plat::TObject* sender);
   void C1_06Change(plat::TObject* sender);
@@ -106,7 +107,7 @@ class TMainForm1 : public plat::TForm {
   // The private folder previews are scanned into, made on first use;
   // "" when none can be made.
   std::string PreviewFolderPath();
-  // True while the control's AcquireImages runs.
+  // True while the control's AcquireImages or SelectTwainSource runs.
   bool IsAcquiring() const { return is_acquiring_; }
 
  protected:
@@ -125,7 +126,9 @@ class TMainForm1 : public plat::TForm {
   void Reset();
   ProgramSettings CurrentSettings();
   void ApplySettings(const ProgramSettings& settings);
-  // The save folder and start number fields.
+  // The save folder field's text loses a trailing "/".
+  void DropTrailingDelimiter();
+  // The save folder (the field's text without a trailing "/") and the start number.
   std::string SaveFolder();
   void SetSaveFolder(const std::string& folder);
   int StartNumber();
@@ -133,10 +136,14 @@ class TMainForm1 : public plat::TForm {
 
   // Puts every scan option on the control, as a scan or as a preview sends it.
   void ApplyScanOptions(AcquireKind kind, const std::string& folder);
-  // Runs `apply` and AcquireImages with the windows' controls disabled,
-  // reports a failure by its error code, and carries out a close asked for
-  // meanwhile once the control has returned.
+  // Puts the options on the control and runs AcquireImages, reports a
+  // failure by its error code, and carries out a close asked for meanwhile
+  // once the control has returned.
   AcquireOutcome RunAcquisition(AcquireKind kind, const std::string& folder);
+  // Runs `call` (a method of the control) with IsAcquiring() true and the
+  // windows' controls disabled, each given its own state back afterwards.
+  void WhileControlRuns(const std::function<void()>& call);
+  void CloseIfAsked();
   void ReportAcquireFailure(int16_t error_code);
   void RunPreview();
 

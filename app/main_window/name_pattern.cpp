@@ -4,11 +4,21 @@
 #include "main_window/option_lists.h"
 
 namespace quorvel_k {
+namespace {
+
+// The longest file name (bytes), and what a numbered name adds to its text:
+// "0001" and ".tif" (every extension the control writes has three letters).
+constexpr size_t kLongestFileName = 255;
+constexpr size_t kNumberAndExtension = 4 + 1 + 3;
+
+}  // namespace
 
 bool IsUsableFixedText(const std::string& text) {
   if (text.empty() || text == "." || text == "..") return false;
   return text.find('/') == std::string::npos && text.find('\0') == std::string::npos;
 }
+
+bool FitsFileName(const std::string& text) { return text.size() + kNumberAndExtension <= kLongestFileName; }
 
 std::string NumberedNamePattern(const std::string& text) {
   std::string pattern;

@@ -11,6 +11,10 @@ namespace quorvel_k {
 
 // False for "", ".", ".." and any text holding "/" (or a NUL).
 bool IsUsableFixedText(const std::string& text);
+// Whether the names made of the text (the text, four digits, a dot and a
+// three-letter extension) fit in the 255 bytes a file name may have, as the
+// control checks them.
+bool FitsFileName(const std::string& text);
 // `text` with "<" doubled, followed by the running number and the extension.
 std::string NumberedNamePattern(const std::string& text);
 

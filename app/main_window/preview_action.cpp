@@ -9,7 +9,10 @@
 
 namespace quorvel_k {
 
+// Not acted on while the control runs (a click that reached the button before
+// its window was disabled).
 void TMainForm1::CButton5Click(plat::TObject*) {
+  if (is_acquiring_) return;
   PreviewForm1->Show();
   RunPreview();
 }

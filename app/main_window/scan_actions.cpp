@@ -1,7 +1,7 @@
 // Choosing the scanner source and scanning pages to files: the options put
 // on the auto-acquire control by dispatch id with their automation types,
-// AcquireImages run with the windows' controls disabled, and every failure
-// told by its own message.
+// AcquireImages and SelectTwainSource run with the windows' controls
+// disabled, and every failure told by the message of its cause.
 #include <exception>
 #include <optional>
 #include <span>
@@ -9,6 +9,7 @@
 
 #include "common/messages.h"
 #include "common/user_message.h"
+#include "main_window/acquire_failure.h"
 #include "main_window/main_form.h"
 #include "main_window/name_pattern.h"
 #include "main_window/option_lists.h"
@@ -66,28 +67,49 @@ class ControlsDisabled {
 }  // namespace
 
 // The source list of the scanner library; a new name goes through C0_01's
-// change rule, which alone enables scanning.
+// change rule, which alone enables scanning. A click that reaches a button
+// while the control runs is not acted on.
 void TMainForm1::CButton12Click(plat::TObject*) {
+  if (is_acquiring_) return;
   has_shown_not_saved_ = false;
-  if (!ImageAcquire1->SelectTwainSource()) {
-    ReportAcquireFailure(ImageAcquire1->GetErrorCode());
-    return;
+  bool is_selected = false;
+  int16_t error_code = 0;
+  WhileControlRuns([&] {
+    is_selected = ImageAcquire1->SelectTwainSource();
+    if (!is_selected) error_code = ImageAcquire1->GetErrorCode();
+  });
+  if (is_selected) {
+    C0_01->SetText(ImageAcquire1->TwainSourceName());
+  } else {
+    ReportAcquireFailure(error_code);
   }
-  C0_01->SetText(ImageAcquire1->TwainSourceName());
+  CloseIfAsked();
 }
 
 // The folder and the fixed text are checked before anything is sent, each
 // refusal with its own message.
 void TMainForm1::CButton10Click(plat::TObject*) {
+  if (is_acquiring_) return;
   if (PreviewForm1 != nullptr) PreviewForm1->Close();
   const std::string folder = SaveFolder();
   if (folder.empty()) {
     ShowUserMessage(messages::kNoFolder);
     return;
   }
-  if (C0_03->ItemIndex() == kNumberedNames && !IsUsableFixedText(C0_04->Text())) {
-    ShowUserMessage(messages::kBadFixedText);
+  if (folder.front() != '/') {
+    ShowUserMessage(messages::kRelativeFolder);
     return;
+  }
+  if (C0_03->ItemIndex() == kNumberedNames) {
+    const std::string text = C0_04->Text();
+    if (!IsUsableFixedText(text)) {
+      ShowUserMessage(messages::kBadFixedText);
+      return;
+    }
+    if (!FitsFileName(text)) {
+      ShowUserMessage(messages::kFixedTextTooLong);
+      return;
+    }
   }
   if (!plat::ForceDirectories(folder)) {
     ShowUserMessage(messages::kFolderUnusable);
@@ -156,9 +178,7 @@ TMainForm1::AcquireOutcome TMainForm1::RunAcquisition(AcquireKind kind, const st
   bool is_acquired = false;
   bool has_raised = false;
   int16_t error_code = 0;
-  {
-    const ControlsDisabled disabled({this, PreviewForm1}, ImageAcquire1);
-    is_acquiring_ = true;
+  WhileControlRuns([&] {
     try {
       ApplyScanOptions(kind, folder);
       is_acquired = ImageAcquire1->AcquireImages();
@@ -166,31 +186,39 @@ TMainForm1::AcquireOutcome TMainForm1::RunAcquisition(AcquireKind kind, const st
     } catch (const std::exception&) {
       has_raised = true;
     }
-    is_acquiring_ = false;
-  }
+  });
   if (has_raised) {
     ShowUserMessage(messages::kScannerError);
   } else if (!is_acquired) {
     ReportAcquireFailure(error_code);
   }
-  if (is_close_pending_) {
-    is_close_pending_ = false;
-    Close();
-  }
+  CloseIfAsked();
   return is_acquired ? AcquireOutcome::kAcquired : AcquireOutcome::kFailed;
 }
 
-// A cancel by the user says nothing, nor does a call that already told of a
-// page not saved; a refused format or an unusable folder has its own message.
+void TMainForm1::WhileControlRuns(const std::function<void()>& call) {
+  const ControlsDisabled disabled({this, PreviewForm1}, ImageAcquire1);
+  struct Running {
+    bool& flag;
+    explicit Running(bool& is_running) : flag(is_running) { flag = true; }
+    ~Running() { flag = false; }
+  } running{is_acquiring_};
+  call();
+}
+
+void TMainForm1::CloseIfAsked() {
+  if (!is_close_pending_) return;
+  is_close_pending_ = false;
+  Close();
+}
+
+// Each code with the message that names its cause; a cancel by the user says
+// nothing, and after a page's not-saved message only a cause it did not name
+// is told.
 void TMainForm1::ReportAcquireFailure(int16_t error_code) {
-  if (error_code == plat::qrvErrUserAbort || has_shown_not_saved_) return;
-  if (error_code == plat::qrvErrInvalidSaveFormat) {
-    ShowUserMessage(messages::kFormatAndColours);
-  } else if (error_code == plat::qrvErrPathNotFound) {
-    ShowUserMessage(messages::kFolderUnusable);
-  } else {
-    ShowUserMessage(messages::kScannerError);
-  }
+  if (has_shown_not_saved_ && !IsCauseBeyondNotSaved(error_code)) return;
+  const std::string message = AcquireFailureMessage(error_code);
+  if (!message.empty()) ShowUserMessage(message.c_str());
 }
 
 }  // namespace quorvel_k

@@ -7,6 +7,7 @@
 #include "main_window/option_lists.h"
 #include "plat/atomic_file.h"
 #include "plat/forms/inifiles.h"
+#include "plat/ini.h"
 #include "plat/user_folder.h"
 
 namespace quorvel_k {
@@ -26,16 +27,31 @@ std::array<int, kScanAndSaveLists> ListSizes() {
           size(FeederItems()),         size(ScanResolutionItems()), size(PaperSizeItems())};
 }
 
+// Longer texts are no usable folder, source or file name (a path has at
+// most 4095 bytes): stored ones are refused, so a damaged or hostile file
+// never fills a field with megabytes.
+constexpr size_t kLongestText = 4095;
+
+// The stored text when it is not longer than any usable one; else `value` stays.
+void ReadText(plat::TIniFile& file, const char* section, const char* key, std::string& value) {
+  std::string read = file.ReadString(section, key, value);
+  if (read.size() <= kLongestText) value = std::move(read);
+}
+
 // The stored number when it is one and lies in [low, high]; else `value` stays.
 void ReadInRange(plat::TIniFile& file, const char* section, const char* key, int low, int high, int& value) {
   const int read = file.ReadInteger(section, key, value);
   if (read >= low && read <= high) value = read;
 }
 
+// A text is written so that it reads back as it is (quoted when it begins
+// or ends with a blank or a quote); one with a line break cannot stand on a
+// line and is left out, so its key reads as missing.
 void Line(std::string& text, const char* key, const std::string& value) {
+  if (value.find_first_of("\r\n") != std::string::npos) return;
   text += key;
   text += '=';
-  text += value;
+  text += plat::QuoteProfileValue(value);
   text += '\n';
 }
 
@@ -51,11 +67,11 @@ void ReadSettings(const std::string& path, ProgramSettings& settings) {
   ReadInRange(file, kPositions, "M_LEFT", kAny, kAnyHigh, settings.main_left);
   ReadInRange(file, kPositions, "P_TOP", kAny, kAnyHigh, settings.preview_top);
   ReadInRange(file, kPositions, "P_LEFT", kAny, kAnyHigh, settings.preview_left);
-  settings.source_name = file.ReadString(kSourceAndNames, "C0_01", settings.source_name);
-  settings.save_folder = file.ReadString(kSourceAndNames, "C0_02", settings.save_folder);
+  ReadText(file, kSourceAndNames, "C0_01", settings.source_name);
+  ReadText(file, kSourceAndNames, "C0_02", settings.save_folder);
   ReadInRange(file, kSourceAndNames, "C0_03", 0, static_cast<int>(FileNameFormItems().size()) - 1,
               settings.file_name_form);
-  settings.fixed_text = file.ReadString(kSourceAndNames, "C0_04", settings.fixed_text);
+  ReadText(file, kSourceAndNames, "C0_04", settings.fixed_text);
   ReadInRange(file, kSourceAndNames, "C0_05", 0, kMaxStartNumber, settings.start_number);
   const std::array<int, kScanAndSaveLists> sizes = ListSizes();
   for (int i = 0; i < kScanAndSaveLists; ++i) {

@@ -2,8 +2,9 @@
 // positions and every option, as list indexes, numbers and texts. It is read
 // key by key over values the caller already holds (a missing file or key, a
 // value that is not a number or lies outside its list, leaves the value
-// held), and written whole, replacing the earlier file only once the new one
-// is complete.
+// held, as does a text longer than any usable one), and written whole,
+// replacing the earlier file only once the new one is complete; a text reads
+// back exactly as it was written.
 #ifndef APP_MAIN_WINDOW_SETTINGS_FILE_H_
 #define APP_MAIN_WINDOW_SETTINGS_FILE_H_
 

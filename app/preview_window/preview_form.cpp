@@ -93,11 +93,15 @@ void TPreviewForm1::BindHandlers() {
   ImageEdit1->OnNotifyCancelDrag = notify(&TPreviewForm1::ImageEdit1NotifyCancelDrag);
 }
 
-// The position the settings file holds, kept inside the work area.
+// The position the settings file holds, kept inside the work area; without
+// one, beside the main window (both are centred at first, and the larger
+// preview would hide the main window whole).
 void TPreviewForm1::FormCreate(plat::TObject*) {
   ProgramSettings settings;
-  settings.preview_top = Top();
-  settings.preview_left = Left();
+  const plat::POINT beside = MainForm1 != nullptr ? PlaceBeside(MainForm1->BoundsRect(), Width(), Height())
+                                                  : plat::POINT{Left(), Top()};
+  settings.preview_top = beside.y;
+  settings.preview_left = beside.x;
   ReadSettings(SettingsFilePath(), settings);
   const plat::POINT place = PlaceInWorkArea(settings.preview_left, settings.preview_top, Width(), Height());
   SetBounds(place.x, place.y, Width(), Height());

@@ -3,6 +3,7 @@
 // rules, the reset, the title buttons and dragging.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -160,6 +161,78 @@ TEST_F(MainWindow, SettingsMakeARoundTrip) {
   EXPECT_EQ(form->C0_04->Text(), "頁");
   CloseProgram();
   EXPECT_EQ(ReadFileBytes(SettingsPath()), saved);
+}
+
+// Texts with blanks and quotes at either end or inside come back byte for
+// byte; the file itself holds them where other readers of ini files expect
+// them (quoted when a reader would trim or unquote them).
+TEST_F(MainWindow, TextsComeBackAsTheyWereWritten) {
+  struct Case {
+    const char* name;
+    std::string fixed_text;
+    std::string folder_end;  // after the work folder
+  };
+  const Case cases[] = {
+      {"blanks at both ends", "  Scan  ", "/ my scans "},
+      {"a tab and blanks inside", "\tScan  Image", "/a\tb "},
+      {"double quotes around", "\"Scan\"", "/\"quoted\""},
+      {"single quotes around", "'Scan'", "/'quoted'"},
+      {"a quote at one end", "Scan\"", "/end'"},
+      {"quotes inside", "a \"b\" 'c'", "/a \"b\" 'c'"},
+      {"a blank alone", " ", "/ "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = WorkPath("round") + c.folder_end;
+    WriteSettings("[SET0]\nC0_03=2\n");
+    StartProgram();
+    MainForm1->C0_04->SetText(c.fixed_text);
+    MainForm1->C0_02->SetPath(folder);
+    CloseProgram();
+    FreeWindows();
+    StartProgram();
+    EXPECT_EQ(MainForm1->C0_04->Text(), c.fixed_text);
+    EXPECT_EQ(MainForm1->C0_02->Path(), folder);
+    FreeWindows();
+  }
+  // Files written before, with their texts bare, read as they always did.
+  WriteSettings("[SET0]\nC0_02=" + WorkPath("old") + "\nC0_04=  Old Text  \n");
+  StartProgram();
+  EXPECT_EQ(MainForm1->C0_04->Text(), "Old Text");
+  EXPECT_EQ(MainForm1->C0_02->Path(), WorkPath("old"));
+}
+
+// Texts longer than any usable folder or name are refused on load like an
+// index outside its list, and cost little: the load of a file with a 10 MB
+// text is recorded (load_ms_<key>) in the test's report.
+TEST_F(MainWindow, HostileTextsAreRefusedOnLoad) {
+  const std::string huge(10 << 20, 'x');
+  for (const char* key : {"C0_01", "C0_02", "C0_04"}) {
+    SCOPED_TRACE(key);
+    WriteSettings(std::string("[SET0]\nC0_03=2\n") + key + "=" + huge + "\n[SET1]\nC1_01=2\n");
+    const auto start = std::chrono::steady_clock::now();
+    StartProgram();
+    const auto load_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty(std::string("load_ms_") + key, std::to_string(load_ms));
+    TMainForm1* form = MainForm1;
+    EXPECT_EQ(form->C0_01->Text(), "");
+    EXPECT_FALSE(form->CButton10->Enabled());
+    EXPECT_EQ(form->C0_02->Path(), Home());
+    EXPECT_EQ(form->C0_04->Text(), "ScanImage");
+    EXPECT_EQ(form->C0_03->ItemIndex(), 2) << "the other keys are read";
+    EXPECT_EQ(form->C1_01->ItemIndex(), 2);
+    CloseProgram();
+    EXPECT_LT(ReadFileBytes(SettingsPath()).size(), 4096u);
+    FreeWindows();
+  }
+
+  // The longest text a path may be is kept; one byte more is refused.
+  const std::string longest(4095, 'd');
+  WriteSettings("[SET0]\nC0_02=/" + longest.substr(1) + "\nC0_04=" + longest + "d\n");
+  StartProgram();
+  EXPECT_EQ(MainForm1->C0_02->Path(), "/" + longest.substr(1));
+  EXPECT_EQ(MainForm1->C0_04->Text(), "ScanImage");
 }
 
 TEST_F(MainWindow, DamagedSettingsGiveAUsableWindow) {

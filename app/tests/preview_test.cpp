@@ -168,5 +168,42 @@ TEST_F(Preview, ZoomCopyAndClose) {
   plat::CloseClipboard();
 }
 
+// Without a stored position the preview stands beside the main window (both
+// windows would be centred, and the preview would hide the main one whole):
+// right of it where it fits; on a small screen as far right as it can, the
+// main window's left part still seen.
+using PreviewPlace = ProgramTest;
+
+TEST_F(PreviewPlace, TheFirstPreviewStandsBesideTheMainWindow) {
+  struct Case {
+    int screen_width;
+    int screen_height;
+    plat::POINT main;     // centred: (screen - 514 by 246) / 2
+    plat::POINT preview;  // 656 by 530
+  };
+  const Case cases[] = {
+      {1920, 1080, {703, 417}, {1217, 417}},
+      {1024, 768, {255, 261}, {1024 - 656, 768 - 530}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen_width);
+    plat::test::SetScreenSize(c.screen_width, c.screen_height);
+    StartProgram();
+    EXPECT_EQ(MainForm1->Left(), c.main.x);
+    EXPECT_EQ(MainForm1->Top(), c.main.y);
+    EXPECT_EQ(PreviewForm1->Left(), c.preview.x);
+    EXPECT_EQ(PreviewForm1->Top(), c.preview.y);
+    CloseProgram();
+    FreeWindows();
+    // Kept where it stood.
+    StartProgram();
+    EXPECT_EQ(PreviewForm1->Left(), c.preview.x);
+    EXPECT_EQ(PreviewForm1->Top(), c.preview.y);
+    FreeWindows();
+    std::filesystem::remove(SettingsPath());
+  }
+  plat::test::SetScreenSize(1024, 768);
+}
+
 }  // namespace
 }  // namespace quorvel_k::test

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "acquire_test_support.h"
 #include "common/messages.h"
+#include "plat/fault_injection.h"
 #include "plat/messages.h"
 #include "plat/user.h"
 #include "program_fixture.h"
@@ -27,7 +29,9 @@ using plat::test::ModalContext;
 
 class SaneScanning : public ProgramTest {
  protected:
-  static void SetUpTestSuite() { plat::test::UseSaneTestDevice(); }
+  // SANE's test device from a configuration folder of this program's own,
+  // which a test may rewrite (SANE keeps the first folder it was shown).
+  static void SetUpTestSuite() { plat::acquire::test::UseSaneConfig({}); }
 
   // Starts with the source "test:0", the save folder, TIFF and (unless the
   // extra lines of [SET0] say otherwise) numbered names; `set1` holds more of [SET1].
@@ -176,6 +180,101 @@ TEST_F(SaneScanning, APreviewScansOnePageWhateverTheFeeder) {
   EXPECT_TRUE(ListFolder(MainForm1->PreviewFolderPath()).empty());
   EXPECT_FALSE(fs::exists(Folder()));
   EXPECT_EQ(MainForm1->C0_05->Value(), 3);
+}
+
+// A click that reaches the window while the source list is open is not
+// acted on: neither a scan nor a preview nor a second list runs, and no
+// message is shown.
+TEST_F(SaneScanning, ClicksWhileTheSourceListIsOpenAreNotActedOn) {
+  StartScanning();
+  TMainForm1* form = MainForm1;
+  int lists = 0;
+  plat::test::SetModalResponder([&](ModalContext& context) {
+    ++lists;
+    for (plat::TControl* button : {static_cast<plat::TControl*>(form->CButton10), static_cast<plat::TControl*>(form->CButton5),
+                                   static_cast<plat::TControl*>(form->CButton12)}) {
+      EXPECT_FALSE(button->Enabled());
+      ClickOn(button);
+    }
+    context.PressDefault();
+  });
+  ClickOn(form->CButton12);
+  EXPECT_EQ(lists, 1);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(fs::exists(Folder()));
+  EXPECT_FALSE(PreviewForm1->Visible());
+  EXPECT_TRUE(form->CButton10->Enabled());
+  Scan();
+  EXPECT_EQ(ListFolder(Folder()), Numbered("ScanImage", 1, 1));
+}
+
+// Every way a scan is refused or ends before a page is saved, made as the
+// control's own tests make them, is told by the message of its cause; the
+// scanner's message is kept for the device's own failures.
+class SaneFailures : public SaneScanning {
+ protected:
+  void TearDown() override {
+    plat::testing::ResetFaults();
+    SaneScanning::TearDown();
+    plat::acquire::test::UseSaneConfig({});
+  }
+};
+
+TEST_F(SaneFailures, EachIsToldByItsCause) {
+  // A folder so deep that a name of 240 bytes in it makes a path longer than a path may be.
+  std::string deep = WorkPath("deep");
+  while (deep.size() < 3900) deep += "/" + std::string(180, 'd');
+  const auto read_status = [](const char* status) { return std::string("read-status-code \"") + status + "\""; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> sane_config;
+    bool has_test_backend;
+    std::string source;
+    std::string folder;  // "": the usual one
+    std::string fixed_text;
+    std::string set1;      // more of [SET1]
+    bool fills_the_disk;   // the page's write meets a full disk
+    std::vector<std::string> messages;
+    size_t files;
+  };
+  const Case cases[] = {
+      {"a path longer than a path may be", {}, true, "test:0", deep, std::string(240, 'n'), "", false,
+       {messages::kBadFileName}, 0},
+      {"the longest fixed text the control takes", {}, true, "test:0", "", std::string(247, 'n'), "", false, {}, 1},
+      {"a folder that takes no file", {}, true, "test:0", "/proc", "ScanImage", "", false, {messages::kFolderUnusable}, 0},
+      {"a format that cannot hold the colours", {}, true, "test:0", "", "ScanImage", "C1_01=4\nC1_03=5\n", false,
+       {messages::kFormatAndColours}, 0},
+      {"a full disk", {}, true, "test:0", "", "ScanImage", "", true, {messages::kNotSaved, messages::kDiskFull}, 0},
+      {"memory runs out", {read_status("SANE_STATUS_NO_MEM")}, true, "test:0", "", "ScanImage", "", false,
+       {messages::kOutOfMemory}, 0},
+      {"the device is busy", {read_status("SANE_STATUS_DEVICE_BUSY")}, true, "test:0", "", "ScanImage", "", false,
+       {messages::kScannerBusy}, 0},
+      {"no documents", {read_status("SANE_STATUS_NO_DOCS")}, true, "test:0", "", "ScanImage", "", false,
+       {messages::kNoDocuments}, 0},
+      {"jammed", {read_status("SANE_STATUS_JAMMED")}, true, "test:0", "", "ScanImage", "", false,
+       {messages::kScannerError}, 0},
+      {"an unknown source", {}, true, "nosuch:0", "", "ScanImage", "", false, {messages::kScannerError}, 0},
+      {"no device at all", {}, false, "test:0", "", "ScanImage", "", false, {messages::kScannerError}, 0},
+      {"cancelled by the device", {read_status("SANE_STATUS_CANCELLED")}, true, "test:0", "", "ScanImage", "", false,
+       {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::acquire::test::UseSaneConfig(c.sane_config, c.has_test_backend);
+    const std::string folder = c.folder.empty() ? Folder() : c.folder;
+    fs::remove_all(Folder());
+    WriteSettings("[SET0]\nC0_01=" + c.source + "\nC0_02=" + folder + "\nC0_03=2\nC0_04=" + c.fixed_text +
+                  "\n[SET1]\n" + c.set1 + "C1_01=2\n");
+    StartProgram();
+    plat::test::ClearJournal();
+    if (c.fills_the_disk) plat::testing::FailNthWrite(1);
+    Scan();
+    plat::testing::ResetFaults();
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(fs::exists(folder) && folder != "/proc" ? ListFolder(folder).size() : 0u, c.files);
+    EXPECT_TRUE(MainForm1->CButton10->Enabled());
+    FreeWindows();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // control acquires.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "common/messages.h"
 #include "main_window/option_lists.h"
 #include "plat/forms/sysutils.h"
+#include "plat/messages.h"
 #include "program_fixture.h"
 #include "recording_acquire.h"
 
@@ -25,6 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 using plat::test::CommandOutput;
 using plat::test::ListFolder;
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 // The numbered names of a given fixed text, the start number at `first`.
 void UseNumberedNames(TMainForm1* form, const std::string& text, int first) {
@@ -123,6 +131,11 @@ TEST_F(ScanMapping, FolderAndFixedTextAreCheckedBeforeAnythingIsSent) {
       {"dot", Home(), ".", messages::kBadFixedText},
       {"an empty text", Home(), "", messages::kBadFixedText},
       {"angle brackets are characters", Home(), "a<b>c", nullptr},
+      {"a relative folder", "quorvel-k-relative/out", "-", messages::kRelativeFolder},
+      {"a text of 260 characters", Home(), std::string(260, 'a'), messages::kFixedTextTooLong},
+      // With "0001.tif" a name of 255 bytes, the longest a file name may be.
+      {"the longest text", Home(), std::string(247, 'a'), nullptr},
+      {"83 characters of 3 bytes", Home(), Repeat("字", 83), messages::kFixedTextTooLong},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -146,6 +159,37 @@ TEST_F(ScanMapping, FolderAndFixedTextAreCheckedBeforeAnythingIsSent) {
       EXPECT_EQ(log.back(), "call 33");
     }
   }
+  EXPECT_FALSE(fs::exists("quorvel-k-relative")) << "a relative folder is never made";
+}
+
+// A folder typed into the field is the folder the scan uses: the text stays
+// as typed while the field has the focus, a "/" included (the caret does
+// not move, so End and Backspace act on the end); the hint and the scan drop
+// a trailing "/", and so does the field when it is left.
+TEST_F(ScanMapping, ATypedFolderIsTheFolderTheScanUses) {
+  WriteSettings("[SET0]\nC0_01=test:0\nC0_02=\nC0_03=2\n");
+  StartProgram();
+  TMainForm1* form = MainForm1;
+  const std::string folder = WorkPath("typed/a b/out");
+  ClickOn(form->C0_02);
+  plat::test::Type(folder + "/jpeg/");
+  EXPECT_EQ(form->C0_02->Path(), folder + "/jpeg/");
+  EXPECT_EQ(form->C0_02->Hint(), folder + "/jpeg");
+  for (int i = 0; i < 6; ++i) plat::test::Key(plat::VK_BACK);
+  plat::test::Type("/");
+  EXPECT_EQ(form->C0_02->Path(), folder + "/");
+  plat::test::Key(plat::VK_HOME);
+  plat::test::Key(plat::VK_END);
+  plat::test::Key(plat::VK_BACK);
+  EXPECT_EQ(form->C0_02->Path(), folder);
+  plat::test::Type("/");
+  RecordingAcquire::TakeLog();
+  ClickOn(form->CButton10);
+  const std::vector<std::string> log = RecordingAcquire::TakeLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "put 3 VT_BSTR \"" + folder + "\""), log.end());
+  EXPECT_TRUE(fs::is_directory(folder));
+  ClickOn(form->C0_04);
+  EXPECT_EQ(form->C0_02->Path(), folder) << "the field left";
 }
 
 // ---- The real control on a photo disc ------------------------------------------------------

@@ -4,7 +4,8 @@
 # into its scans/ folder, and a second session adds three more beside them
 # without touching the first. The installed program links neither control
 # module, no program of a session is left running, and SIGTERM closes the
-# program through its own close, settings saved.
+# program through its own close, settings saved. The first session runs with
+# no locale at all (as on a minimal system), the second in the C locale.
 #   scripted_session_test.sh <build folder> <source folder>
 set -euo pipefail
 build=$(realpath "$1")
@@ -15,12 +16,22 @@ fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
+# shellcheck source=../../scripts/program-windows.sh
+. "$source/scripts/program-windows.sh"
+# Runs a command with no locale variable but those given ("LC_ALL=C" ...).
+in_locale() {
+  local unset=(-u LANG -u LANGUAGE) name
+  for name in $(compgen -e); do [[ "$name" == LC_* ]] && unset+=(-u "$name"); done
+  local settings=()
+  while [[ "${1:-}" == *=* ]]; do settings+=("$1"); shift; done
+  env "${unset[@]}" "${settings[@]}" "$@"
+}
 
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 if readelf -d "$prefix/bin/quorvel_k" | grep -E 'Mirrask|Ondavel'; then fail "the program links a control module"; fi
 
-first=$("$source/scripts/scripted-session.sh" "$prefix" "$scans") || fail "the first session: $first"
+first=$(in_locale "$source/scripts/scripted-session.sh" "$prefix" "$scans") || fail "the first session: $first"
 echo "$first"
 [[ $(grep -c '^scanned: ' <<<"$first") == 3 ]] || fail "the first session did not report three files"
 names=$(cd "$scans" && ls)
@@ -28,7 +39,7 @@ names=$(cd "$scans" && ls)
 grep -q "^scanned: $scans/ScanImage0001.tif (TIFF 157x196)$" <<<"$first" || fail "the test device's page size"
 sums=$(cd "$scans" && md5sum ScanImage000?.tif)
 
-second=$("$source/scripts/scripted-session.sh" "$prefix" "$scans") || fail "the second session: $second"
+second=$(in_locale LC_ALL=C "$source/scripts/scripted-session.sh" "$prefix" "$scans") || fail "the second session: $second"
 echo "$second"
 names=$(cd "$scans" && ls | tr '\n' ' ')
 [[ "$names" == "ScanImage0001.tif ScanImage0001_2.tif ScanImage0002.tif ScanImage0002_2.tif ScanImage0003.tif ScanImage0003_2.tif " ]] ||
@@ -41,7 +52,7 @@ if pgrep -f "^$prefix/bin/quorvel_k" >/dev/null; then fail "a program of the ses
 config=$(mktemp -d)
 XDG_CONFIG_HOME="$config" PLAT_BACKEND=qt SANE_CONFIG_DIR="$prefix/share/quorvel_k/sane" "$prefix/bin/quorvel_k" 2>/dev/null &
 pid=$!
-timeout 30 xdotool search --sync --onlyvisible --name '^Quorvel! Tandry$' >/dev/null || fail "no window to close"
+find_program_window "$pid" '^Quorvel! Tandry$' >/dev/null || fail "no window to close"
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?

@@ -279,6 +279,12 @@ DWORD JoinWithNuls(const std::vector<std::string>& items, std::string& out) {
 
 }  // namespace
 
+std::string QuoteProfileValue(std::string_view value) {
+  const auto is_trimmed = [](char c) { return c == ' ' || c == '\t' || c == '"' || c == '\''; };
+  if (value.empty() || (!is_trimmed(value.front()) && !is_trimmed(value.back()))) return std::string(value);
+  return "\"" + std::string(value) + "\"";
+}
+
 std::string ResolveIniPath(const char* file) {
   if (file == nullptr) return UserFolder() + "/win.ini";
   const std::string_view name(file);

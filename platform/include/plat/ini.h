@@ -7,6 +7,7 @@
 #define PLAT_INI_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plat/types.h"
@@ -38,6 +39,11 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 // by a NUL, the list ended by a second NUL); NULL removes the section.
 BOOL WritePrivateProfileSection(const char* section, const char* key_values, const char* file);
 BOOL WritePrivateProfileSection(const char* section, const std::vector<std::string>& key_values, const char* file);
+
+// The text to write after "key=" so that GetPrivateProfileString gives
+// `value` back as it is: in double quotes when it begins or ends with a
+// blank or a quote (which the reader trims or removes), else unchanged.
+std::string QuoteProfileValue(std::string_view value);
 
 // The path an ini name stands for: a name with '/' as it is, a bare name in
 // the per-user folder, NULL the per-user "win.ini".

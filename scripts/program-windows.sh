@@ -1,0 +1,23 @@
+# Finding the windows of a running program on an X display, sourced by the
+# scripts that drive it with xdotool. Windows are found by the program's
+# process id and their title; the search runs in a UTF-8 locale of its own,
+# so a Japanese title is read whatever the caller's locale (the POSIX locale
+# of a minimal system included). A window destroyed while the search walks
+# the tree gives an X error: the search is tried again, not given up.
+
+# The first visible window of process <pid> whose title matches the extended
+# regular expression <title>, waiting up to [seconds] (default 30) for it.
+# Prints its id; fails when none appeared in time.
+find_program_window() {
+  local pid=$1 title=$2 seconds=${3:-30}
+  local deadline=$((SECONDS + seconds)) ids
+  while :; do
+    ids=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name "$title" 2>/dev/null) || ids=
+    if [[ -n "$ids" ]]; then
+      head -n 1 <<<"$ids"
+      return 0
+    fi
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
