@@ -2,6 +2,7 @@
 // and the settings file loaded at creation and saved at close.
 #include "main_window/main_form.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "common/messages.h"
@@ -45,6 +46,8 @@ constexpr int kSavingTop = 30;
 constexpr int kFirstColumnWidth = 150;
 constexpr int kSecondColumnWidth = 200;
 constexpr int kListRows = 14;
+// Room beside a column's widest text besides its indent.
+constexpr int kColumnSlack = 4;
 
 constexpr plat::TColor kFrameTop = 0x404040;
 constexpr plat::TColor kFrameLast = 0x101010;
@@ -84,6 +87,22 @@ Field* PlaceField(Field* field, plat::TForm* form, int left, int top, int width,
   return field;
 }
 
+// Each column at least as wide as its widest text, so the dropped list (as
+// wide as its columns) shows every text whole, whatever the font.
+void FitColumnsToTexts(TMultiColComboBox* list) {
+  plat::TCanvas* canvas = list->Canvas();
+  for (int column = 0; column < list->Columns()->Count(); ++column) {
+    components::TCBColumn* cells = list->Columns()->Items(column);
+    canvas->SetFont(cells->Font());
+    int widest = 0;
+    for (int line = 0; line < list->Items()->Count(); ++line) {
+      widest = std::max(widest, canvas->TextWidth(list->GetColumnText(line, column)));
+    }
+    const int needed = widest + 2 * list->Indent() + kColumnSlack;
+    if (needed > cells->Width()) cells->SetWidth(needed);
+  }
+}
+
 TMultiColComboBox* MakeList(plat::TForm* form, int left, int top, int width, const char* hint) {
   auto* list = PlaceField(new TMultiColComboBox(form), form, left, top, width, plat::clWhite, hint);
   list->SetCanEdit(false);
@@ -91,6 +110,7 @@ TMultiColComboBox* MakeList(plat::TForm* form, int left, int top, int width, con
   list->Columns()->Add()->SetWidth(kSecondColumnWidth);
   list->Columns()->Items(1)->SetColor(plat::clSilver);
   list->SetDropDownCount(kListRows);
+  list->OnDropDown = [list](plat::TObject*) { FitColumnsToTexts(list); };
   return list;
 }
 

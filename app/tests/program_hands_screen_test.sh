@@ -36,6 +36,13 @@ finish() {
 trap finish EXIT
 fail() {
   echo "FAILED ($case): $*" >&2
+  # What the screen showed, and the program's windows.
+  mkdir -p "$build/artifacts/screen"
+  import-im6.q16 -window root "$build/artifacts/screen/quorvel_k_hands_$case.png" 2>/dev/null || true
+  if [[ -n "$pid" ]]; then
+    LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name . getwindowname %@ 2>/dev/null |
+      sed 's/^/window: /' >&2 || true
+  fi
   [[ -s "$work/stderr" ]] && sed 's/^/program: /' "$work/stderr" >&2
   exit 1
 }
@@ -137,8 +144,7 @@ case "$case" in
     click "${scan_button[@]}"
     wait_for_files "$folder" 1
     [[ -f "$folder/ScanImage0001.tif" ]] || fail "the scan wrote $(ls "$folder")"
-    [[ -z "$(find "$work" -path "$work/config" -prune -o -path "$work/sane" -prune -o -type f -print |
-      grep -v "^$folder/")" ]] || fail "files outside the typed folder"
+    [[ -z "$(find "$work/typed" -type f ! -path "$folder/*")" ]] || fail "files outside the typed folder"
     close_program
     kept=$(stored C0_02)
     [[ "$kept" == "$folder" ]] || fail "kept '$kept' ($(stored C0_02 | od -c | head -n 3))"

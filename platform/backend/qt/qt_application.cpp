@@ -4,6 +4,9 @@
 
 #include <QGuiApplication>
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,7 +22,23 @@ bool IsSet(const char* name) {
   return value != nullptr && value[0] != '\0';
 }
 
+// Qt takes the C library's locale from the environment, and Xlib converts
+// window titles through its character set: without a UTF-8 one (the POSIX
+// locale of a minimal system, LC_ALL=C) other programs read every Japanese
+// title as question marks. The character set is UTF-8 whatever the caller's
+// locale; the other categories stay the caller's.
+void UseUtf8CharacterSet() {
+  if (std::setlocale(LC_ALL, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (const char* all = std::getenv("LC_ALL"); all != nullptr && all[0] != '\0') {
+    setenv("LANG", all, 1);
+    unsetenv("LC_ALL");
+  }
+  setenv("LC_CTYPE", "C.UTF-8", 1);
+  std::setlocale(LC_ALL, "");
+}
+
 void StartApplication() {
+  UseUtf8CharacterSet();
   static int argc = 1;
   static char name[] = "plat";
   static char* argv[] = {name, nullptr};
