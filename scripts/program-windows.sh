@@ -1,5 +1,5 @@
-# Finding the windows of a running program on an X display, sourced by the
-# scripts that drive it with xdotool. Windows are found by the program's
+# Finding the windows of a running program on an X display, and ending it,
+# sourced by the scripts that drive it with xdotool. Windows are found by the program's
 # process id and their title; the search runs in a UTF-8 locale of its own,
 # so a Japanese title is read whatever the caller's locale (the POSIX locale
 # of a minimal system included). A window destroyed while the search walks
@@ -20,4 +20,14 @@ find_program_window() {
     ((SECONDS < deadline)) || return 1
     sleep 0.2
   done
+}
+
+# Ends process <pid> (a child of the caller) when it still runs, also when
+# it was stopped, and waits for it; nothing when <pid> is empty.
+end_program() {
+  local pid=$1
+  [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null || return 0
+  kill -CONT "$pid" 2>/dev/null || true
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }

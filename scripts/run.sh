@@ -4,10 +4,11 @@
 # configuration that scripts/bench.sh measures) into dist/ of the checkout,
 # or into the folder given, and runs it. Installed files are stripped; their
 # debug information goes to .debug/ beside them, linked by name from each
-# file, where a debugger finds it. Then: with --scripted, or with no display
-# at all, a scripted session scans three pages of SANE's test device into
+# file, where a debugger finds it. Then: with --scripted, or with no
+# display, a scripted session scans three pages of SANE's test device into
 # scans/ (scripts/scripted-session.sh); else the program starts on the
-# display, with SANE's test device when no scanner is found.
+# display, with SANE's test device when no scanner is found. Any locale will
+# do, none at all included.
 #   scripts/run.sh [--scripted] [prefix]
 # PELRITH_JOBS limits the parallel compile jobs (default: all cores).
 set -euo pipefail
@@ -38,7 +39,11 @@ done < <(find "$prefix/bin" "$prefix/lib" -maxdepth 1 -type f)
 echo "Installed into $prefix:"
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 
-if ((scripted)) || [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+# The program draws on an X display (a Wayland desktop's XWayland gives one);
+# Wayland itself only when PLAT_ALLOW_WAYLAND=1 asks for it.
+has_display=0
+if [[ -n "${DISPLAY:-}" || (-n "${WAYLAND_DISPLAY:-}" && "${PLAT_ALLOW_WAYLAND:-}" == 1) ]]; then has_display=1; fi
+if ((scripted || !has_display)); then
   exec scripts/scripted-session.sh "$prefix" scans
 fi
 if ! scanimage -L 2>/dev/null | grep -q '^device '; then

@@ -7,6 +7,8 @@
 # Prints "scanned: <path> (<format> <w>x<h>)" for every new file ImageMagick
 # reads and "screenshot: <path>"; exits 0 only with three such files and
 # the program's own exit status 0. Only the processes it started are ended.
+# Any locale will do, none at all included: the program's windows are found
+# by its process id and their titles (scripts/program-windows.sh).
 #   scripts/scripted-session.sh <prefix> <folder>
 set -euo pipefail
 
@@ -30,10 +32,7 @@ fi
 config=$(mktemp -d)
 program_pid=
 finish() {
-  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
+  end_program "$program_pid"
   rm -rf "$config"
 }
 trap finish EXIT

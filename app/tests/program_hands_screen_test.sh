@@ -26,11 +26,7 @@ work=$(mktemp -d "$build/quorvel_k_hands.XXXXXX")
 settings="$work/config/quorvel_k/Quorvel_K.ini"
 pid=
 finish() {
-  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-    kill -CONT "$pid" 2>/dev/null || true
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
+  end_program "$pid"
   rm -rf "$work"
 }
 trap finish EXIT

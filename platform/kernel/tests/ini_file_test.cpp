@@ -110,6 +110,35 @@ TEST_F(IniFileTest, AMissingFileReadsAsEmpty) {
   EXPECT_EQ(plat::GetPrivateProfileInt("A", "B", 42, file.c_str()), 42);
 }
 
+// A value written after "key=" as QuoteProfileValue gives it reads back as
+// it was: blanks and quotes at its ends survive the reader's trimming and
+// unquoting; other values are written as they are.
+TEST_F(IniFileTest, QuotedValuesReadBackAsTheyWere) {
+  struct Case {
+    std::string value;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"inner  \"quotes\" and 'blanks' too", "inner  \"quotes\" and 'blanks' too"},
+      {"", ""},
+      {"  both  ", "\"  both  \""},
+      {"\ttab", "\"\ttab\""},
+      {"end ", "\"end \""},
+      {"\"quoted\"", "\"\"quoted\"\""},
+      {"'single'", "\"'single'\""},
+      {"open\"", "\"open\"\""},
+      {"\"", "\"\"\""},
+  };
+  const std::string file = WorkPath("quoted.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(plat::QuoteProfileValue(c.value), c.written);
+    WriteFileBytes(file, "[S]\nK=" + plat::QuoteProfileValue(c.value) + "\n");
+    EXPECT_EQ(Get("S", "K", "default", file), c.value);
+  }
+}
+
 TEST_F(IniFileTest, WritesChangeOnlyTheLinesTheyMust) {
   const std::string file = WorkPath("settings.ini");
   const std::string original = kSettings;
