@@ -38,6 +38,10 @@ inline constexpr char kDiskFull[] = "保存先のディスクに空きがあり�
 inline constexpr char kOutOfMemory[] = "メモリが不足しています。スキャン解像度か用紙サイズを小さくしてください。";
 // The scanner is in use (by another program, or still by this one).
 inline constexpr char kScannerBusy[] = "スキャナは使用中です。しばらくしてから、もう一度実行してください。";
+// A page ended before it was whole (the feeder ran out while it was read).
+inline constexpr char kPageCutShort[] = "原稿の読み取りが途中で終わりました。原稿を確認してください。";
+// The scan area lies outside what the scanner can read.
+inline constexpr char kAreaOffTheBed[] = "スキャンサイズがスキャナの読み取り範囲を超えています。スキャンサイズを確認してください。";
 // The scanner has no pages to feed.
 inline constexpr char kNoDocuments[] = "原稿がありません。原稿をセットしてください。";
 // Any other failure, with the control's error code; the code follows the text.

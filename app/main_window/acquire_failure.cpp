@@ -28,6 +28,10 @@ std::string AcquireFailureMessage(int16_t error_code) {
       return messages::kScannerBusy;
     case plat::qrvErrUnsetMediaData:
       return messages::kNoDocuments;
+    case plat::qrvErrAcquireNotComplete:
+      return messages::kPageCutShort;
+    case plat::qrvErrInvalidRectValue:
+      return messages::kAreaOffTheBed;
     case plat::qrvErrDeviceError:
     case plat::qrvErrDeviceNotFound:
     case plat::qrvErrDeviceNotInstall:
