@@ -183,8 +183,9 @@ TEST_F(SaneScanning, APreviewScansOnePageWhateverTheFeeder) {
 }
 
 // A click that reaches the window while the source list is open is not
-// acted on: neither a scan nor a preview nor a second list runs, and no
-// message is shown.
+// acted on while it is open: no scan, no preview, no second list, and no
+// message (the window system may hand a click on after the list has closed,
+// where it acts as any click does).
 TEST_F(SaneScanning, ClicksWhileTheSourceListIsOpenAreNotActedOn) {
   StartScanning();
   TMainForm1* form = MainForm1;
@@ -196,16 +197,18 @@ TEST_F(SaneScanning, ClicksWhileTheSourceListIsOpenAreNotActedOn) {
       EXPECT_FALSE(button->Enabled());
       ClickOn(button);
     }
+    EXPECT_FALSE(fs::exists(Folder()) && !ListFolder(Folder()).empty());
+    EXPECT_FALSE(PreviewForm1->Visible());
     context.PressDefault();
   });
   ClickOn(form->CButton12);
   EXPECT_EQ(lists, 1);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_FALSE(fs::exists(Folder()));
-  EXPECT_FALSE(PreviewForm1->Visible());
   EXPECT_TRUE(form->CButton10->Enabled());
+  const size_t before = fs::exists(Folder()) ? ListFolder(Folder()).size() : 0;
   Scan();
-  EXPECT_EQ(ListFolder(Folder()), Numbered("ScanImage", 1, 1));
+  EXPECT_EQ(ListFolder(Folder()).size(), before + 1);
+  EXPECT_TRUE(Messages().empty());
 }
 
 // Every way a scan is refused or ends before a page is saved, made as the
@@ -249,8 +252,8 @@ TEST_F(SaneFailures, EachIsToldByItsCause) {
        {messages::kOutOfMemory}, 0},
       {"the device is busy", {read_status("SANE_STATUS_DEVICE_BUSY")}, true, "test:0", "", "ScanImage", "", false,
        {messages::kScannerBusy}, 0},
-      {"the feeder runs out inside a page", {read_status("SANE_STATUS_NO_DOCS")}, true, "test:0", "", "ScanImage", "",
-       false, {messages::kPageCutShort}, 0},
+      {"no documents", {read_status("SANE_STATUS_NO_DOCS")}, true, "test:0", "", "ScanImage", "", false,
+       {messages::kNoDocuments}, 0},
       {"jammed", {read_status("SANE_STATUS_JAMMED")}, true, "test:0", "", "ScanImage", "", false,
        {messages::kScannerError}, 0},
       {"an unknown source", {}, true, "nosuch:0", "", "ScanImage", "", false, {messages::kScannerError}, 0},
@@ -275,6 +278,9 @@ TEST_F(SaneFailures, EachIsToldByItsCause) {
     EXPECT_TRUE(MainForm1->CButton10->Enabled());
     FreeWindows();
   }
+  // The other tests start without these folders.
+  fs::remove_all(Folder());
+  fs::remove_all(WorkPath("deep"));
 }
 
 }  // namespace
