@@ -17,9 +17,11 @@ bool IsIdentifier(const std::string& name) {
   return std::all_of(name.begin(), name.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
+// Searched from the end: components mostly leave in reverse order of
+// arrival, so freeing an owner's list one by one stays linear.
 void Erase(std::vector<TComponent*>& list, TComponent* item) {
-  auto it = std::find(list.begin(), list.end(), item);
-  if (it != list.end()) list.erase(it);
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 // The components still waiting for Loaded in the EndLoading calls running
@@ -120,18 +122,28 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 void TComponent::Insert(TComponent* component) {
   components_.push_back(component);
+  if (component->is_told_by_owner_) told_components_.push_back(component);
   component->owner_ = this;
 }
 
 void TComponent::Remove(TComponent* component) {
   Erase(components_, component);
+  if (component->is_told_by_owner_) Erase(told_components_, component);
   component->owner_ = nullptr;
+}
+
+void TComponent::IgnoreOwnerNotifications() {
+  if (!is_told_by_owner_) return;
+  is_told_by_owner_ = false;
+  if (owner_ != nullptr) Erase(owner_->told_components_, this);
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component != nullptr) RemoveFreeNotification(component);
-  // Owned components hear of what happens in their owner's list too.
-  for (TComponent* c : std::vector<TComponent*>(components_)) {
+  // Owned components hear of what happens in their owner's list too. The
+  // list is copied: an answer may insert or free components.
+  if (told_components_.empty()) return;
+  for (TComponent* c : std::vector<TComponent*>(told_components_)) {
     if (c != component) c->Notification(component, operation);
   }
 }

@@ -55,8 +55,9 @@ void TZLKCustomContainer::Adopt(TZLKListItem* item, int index) {
 }
 
 void TZLKCustomContainer::Forget(TZLKListItem* item) {
-  const auto it = std::find(items_.begin(), items_.end(), item);
-  if (it != items_.end()) items_.erase(it);
+  // Items mostly go last first (Clear, the destructor): searched from the end.
+  const auto it = std::find(items_.rbegin(), items_.rend(), item);
+  if (it != items_.rend()) items_.erase(std::next(it).base());
   item->container_ = nullptr;
 }
 
@@ -168,13 +169,13 @@ std::vector<TZLKListRecord> TZLKCustomContainer::Records() const {
   return records;
 }
 
-void TZLKCustomContainer::SetRecords(const std::vector<TZLKListRecord>& records) {
+void TZLKCustomContainer::LoadItems(const std::function<void(const TZLKRecordSink&)>& read) {
   ItemBatch batch;
-  batch.items.reserve(records.size());
-  for (const TZLKListRecord& record : records) {
-    batch.items.push_back(CreateItem(nullptr));
-    batch.items.back()->FromRecord(record);
-  }
+  read(TZLKRecordSink{[&batch](int32_t count) { batch.items.reserve(static_cast<size_t>(count)); },
+                      [this, &batch](TZLKListRecord& record) {
+                        batch.items.push_back(CreateItem(nullptr));
+                        batch.items.back()->FromRecord(record);
+                      }});
   BeginUpdate();
   while (!items_.empty()) delete items_.back();
   for (TZLKListItem* item : batch.Release()) Adopt(item, GetCount());
@@ -183,7 +184,9 @@ void TZLKCustomContainer::SetRecords(const std::vector<TZLKListRecord>& records)
 
 void TZLKCustomContainer::WriteData(plat::TStream& stream) const { ZLKWriteIndexedData(stream, list_type_, Records()); }
 
-void TZLKCustomContainer::ReadData(plat::TStream& stream) { SetRecords(ZLKReadIndexedData(stream, list_type_)); }
+void TZLKCustomContainer::ReadData(plat::TStream& stream) {
+  LoadItems([&](const TZLKRecordSink& sink) { ZLKReadIndexedData(stream, list_type_, sink); });
+}
 
 void TZLKCustomContainer::SaveToFile(const std::string& file_name) const {
   const std::vector<TZLKListRecord> records = Records();
@@ -202,7 +205,9 @@ void TZLKCustomContainer::SaveToStream(plat::TStream& stream) const {
   ZLKWriteStreamData(stream, list_type_, Records());
 }
 
-void TZLKCustomContainer::LoadFromStream(plat::TStream& stream) { SetRecords(ZLKReadStreamData(stream, list_type_)); }
+void TZLKCustomContainer::LoadFromStream(plat::TStream& stream) {
+  LoadItems([&](const TZLKRecordSink& sink) { ZLKReadStreamData(stream, list_type_, sink); });
+}
 
 void TZLKCustomContainer::ItemChanged(TZLKListItem* item) {
   if (OnUpdate) OnUpdate(this, item);

@@ -16,7 +16,11 @@ namespace zlk {
 
 // TZLKListItem.
 
-TZLKListItem::TZLKListItem(plat::TComponent* owner) : TZLKCustomComponent(owner) {}
+TZLKListItem::TZLKListItem(plat::TComponent* owner) : TZLKCustomComponent(owner) {
+  // A container may hold a great many items, and none of them cares what
+  // happens to the others.
+  IgnoreOwnerNotifications();
+}
 
 TZLKListItem::~TZLKListItem() {
   if (container_ != nullptr) container_->Forget(this);

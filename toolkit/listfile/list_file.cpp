@@ -68,11 +68,18 @@ std::vector<int32_t> ReadOffsets(plat::TStream& stream, int32_t count) {
   return offsets;
 }
 
-std::vector<TZLKListRecord> ReadRecords(plat::TStream& stream, TZLKListItemClassType kind, int32_t count) {
-  std::vector<TZLKListRecord> records;
-  records.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) records.push_back(ZLKReadListRecord(stream, kind));
-  return records;
+void ReadRecords(plat::TStream& stream, TZLKListItemClassType kind, int32_t count, const TZLKRecordSink& sink) {
+  if (sink.OnCount) sink.OnCount(count);
+  for (int32_t i = 0; i < count; ++i) {
+    TZLKListRecord record = ZLKReadListRecord(stream, kind);
+    sink.OnRecord(record);
+  }
+}
+
+// A sink that keeps every record.
+TZLKRecordSink Collect(std::vector<TZLKListRecord>& records) {
+  return {[&records](int32_t count) { records.reserve(static_cast<size_t>(count)); },
+          [&records](TZLKListRecord& record) { records.push_back(std::move(record)); }};
 }
 
 }  // namespace
@@ -114,11 +121,16 @@ void ZLKWriteIndexedData(plat::TStream& stream, TZLKListItemClassType kind,
   stream.SetPosition(end);
 }
 
-std::vector<TZLKListRecord> ZLKReadIndexedData(plat::TStream& stream, TZLKListItemClassType kind) {
+void ZLKReadIndexedData(plat::TStream& stream, TZLKListItemClassType kind, const TZLKRecordSink& sink) {
   const int32_t count = ReadCount(stream, kOffsetBytes);
-  if (count == 0) return {};
-  ReadOffsets(stream, count);
-  return ReadRecords(stream, kind, count);
+  if (count > 0) ReadOffsets(stream, count);
+  ReadRecords(stream, kind, count, sink);
+}
+
+std::vector<TZLKListRecord> ZLKReadIndexedData(plat::TStream& stream, TZLKListItemClassType kind) {
+  std::vector<TZLKListRecord> records;
+  ZLKReadIndexedData(stream, kind, Collect(records));
+  return records;
 }
 
 void ZLKWriteStreamData(plat::TStream& stream, TZLKListItemClassType kind, const std::vector<TZLKListRecord>& records) {
@@ -126,10 +138,16 @@ void ZLKWriteStreamData(plat::TStream& stream, TZLKListItemClassType kind, const
   for (const TZLKListRecord& record : records) ZLKWriteListRecord(stream, kind, record);
 }
 
-std::vector<TZLKListRecord> ZLKReadStreamData(plat::TStream& stream, TZLKListItemClassType kind) {
+void ZLKReadStreamData(plat::TStream& stream, TZLKListItemClassType kind, const TZLKRecordSink& sink) {
   // Every record holds at least its flag byte.
   const int32_t count = ReadCount(stream, 1);
-  return ReadRecords(stream, kind, count);
+  ReadRecords(stream, kind, count, sink);
+}
+
+std::vector<TZLKListRecord> ZLKReadStreamData(plat::TStream& stream, TZLKListItemClassType kind) {
+  std::vector<TZLKListRecord> records;
+  ZLKReadStreamData(stream, kind, Collect(records));
+  return records;
 }
 
 void ZLKWriteListFile(plat::TStream& stream, TZLKListItemClassType kind, const std::vector<TZLKListRecord>& records) {

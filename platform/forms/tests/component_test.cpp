@@ -35,9 +35,14 @@ class Probe : public TComponent {
     if (throw_in_loaded) throw EInvalidOperation("broken " + Name());
   }
   void Notification(TComponent* component, TOperation operation) override {
+    if (heard != nullptr) heard->push_back(Name() + (operation == opInsert ? " +" : " -") + component->Name());
     TComponent::Notification(component, operation);
     if (operation == opRemove && component == watched) watched = nullptr;
   }
+
+ public:
+  std::vector<std::string>* heard = nullptr;  // what Notification was told, when set
+  using TComponent::IgnoreOwnerNotifications;
 
  private:
   std::vector<std::string>* journal_;
@@ -93,6 +98,40 @@ TEST(ComponentTest, FreeNotificationClearsADanglingReference) {
   watcher->FreeNotification(other);
   delete watcher;
   delete other;  // would touch the freed watcher if the link had stayed
+}
+
+TEST(ComponentTest, OwnedComponentsHearOfInsertsAndRemovalsUnlessTheyIgnoreThem) {
+  std::vector<std::string> journal, heard;
+  Probe root(nullptr, "Root", &journal);
+  auto* told = new Probe(&root, "Told", &journal);
+  auto* inner = new Probe(told, "Inner", &journal);  // hears through its owner
+  // This one breaks its promise to leave Notification alone, so that being
+  // passed by shows.
+  auto* quiet = new Probe(&root, "Quiet", &journal);
+  quiet->IgnoreOwnerNotifications();
+  for (Probe* p : {told, inner, quiet}) p->heard = &heard;
+
+  // Inserted once named: a component is told of the insert by name.
+  auto* b = new Probe(nullptr, "B", &journal);
+  root.InsertComponent(b);
+  delete b;
+  EXPECT_EQ(heard, (std::vector<std::string>{"Told +B", "Inner +B", "Told -B", "Inner -B"}));
+
+  heard.clear();
+  auto* linked = new Probe(nullptr, "Linked", &journal);
+  root.InsertComponent(linked);
+  quiet->watched = linked;
+  quiet->FreeNotification(linked);
+  delete linked;
+  EXPECT_EQ(heard, (std::vector<std::string>{"Told +Linked", "Inner +Linked", "Quiet -Linked", "Told -Linked",
+                                             "Inner -Linked"}))
+      << "a link reaches the quiet one before its owner tells the others";
+  EXPECT_EQ(quiet->watched, nullptr);
+
+  heard.clear();
+  delete told;
+  EXPECT_TRUE(heard.empty()) << "no one is left to hear of it: " << heard.front();
+  EXPECT_EQ(root.ComponentCount(), 1);
 }
 
 TEST(ComponentTest, LoadedRunsOncePerComponentChildrenFirst) {

@@ -85,8 +85,6 @@ class TZLKCustomContainer : public TZLKBaseContainer {
   void ReadData(plat::TStream& stream);
 
   std::vector<TZLKListRecord> Records() const;
-  // The items made anew from the records (all or nothing), one notification.
-  void SetRecords(const std::vector<TZLKListRecord>& records);
 
   // Called by an item whose value changed.
   void ItemChanged(TZLKListItem* item);
@@ -98,6 +96,9 @@ class TZLKCustomContainer : public TZLKBaseContainer {
   // The defaults Assign copies besides the items.
   virtual void AssignDefaults(const TZLKCustomContainer& other);
   void CheckIndex(int index) const;
+  // The items made anew from the records that `read` hands to its sink, each
+  // made as its record arrives (all or nothing), one notification.
+  void LoadItems(const std::function<void(const TZLKRecordSink&)>& read);
 
  private:
   friend class TZLKListItem;

@@ -16,6 +16,7 @@
 #define ZLK_LIST_FILE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,14 +79,23 @@ struct TZLKListRecord {
 void ZLKWriteListRecord(plat::TStream& stream, TZLKListItemClassType kind, const TZLKListRecord& record);
 TZLKListRecord ZLKReadListRecord(plat::TStream& stream, TZLKListItemClassType kind);
 
+// Called with the checked Count before the first record, then with each
+// record as it is read, so that a reader keeps one record at a time.
+struct TZLKRecordSink {
+  std::function<void(int32_t count)> OnCount;
+  std::function<void(TZLKListRecord& record)> OnRecord;
+};
+
 // Indexed data: Count, the offset table (when Count > 0) and the records;
 // the table is filled in after the records and the stream left at the end.
 void ZLKWriteIndexedData(plat::TStream& stream, TZLKListItemClassType kind, const std::vector<TZLKListRecord>& records);
 std::vector<TZLKListRecord> ZLKReadIndexedData(plat::TStream& stream, TZLKListItemClassType kind);
+void ZLKReadIndexedData(plat::TStream& stream, TZLKListItemClassType kind, const TZLKRecordSink& sink);
 
 // The stream form: Count and the records.
 void ZLKWriteStreamData(plat::TStream& stream, TZLKListItemClassType kind, const std::vector<TZLKListRecord>& records);
 std::vector<TZLKListRecord> ZLKReadStreamData(plat::TStream& stream, TZLKListItemClassType kind);
+void ZLKReadStreamData(plat::TStream& stream, TZLKListItemClassType kind, const TZLKRecordSink& sink);
 
 // The whole file: the magic of `kind` and the indexed data.
 void ZLKWriteListFile(plat::TStream& stream, TZLKListItemClassType kind, const std::vector<TZLKListRecord>& records);

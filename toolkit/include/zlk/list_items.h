@@ -20,6 +20,9 @@ namespace zlk {
 class TZLKCustomContainer;
 class TZLKWave;
 
+// Items are passed by when their owner tells its components of an insert or
+// a removal, so that loading n items takes time in proportion to n; an item
+// class therefore keeps Notification as it is.
 class TZLKListItem : public TZLKCustomComponent {
  public:
   // Leaves its container.

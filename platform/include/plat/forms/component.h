@@ -3,6 +3,8 @@
 // told of another's end through FreeNotification gets Notification(opRemove)
 // before that other is gone; BeginLoading/EndLoading bracket a load so that
 // Loaded runs once for every component of the tree, children first.
+// Inserting a component and removing the last one cost time in proportion
+// to the owner's components that are told of it, not to all it owns.
 #ifndef PLAT_FORMS_COMPONENT_H_
 #define PLAT_FORMS_COMPONENT_H_
 
@@ -81,8 +83,15 @@ class TComponent : public TPersistent {
 
  protected:
   // Told of every insertion into and removal from this component's owner's
-  // list, and of the end of every component it asked FreeNotification of.
+  // list (unless it ignores them, below), and of the end of every component
+  // it asked FreeNotification of.
   virtual void Notification(TComponent* component, TOperation operation);
+  // For a component whose class keeps Notification as TComponent has it and
+  // that owns nothing told of its owner's list: its owner passes it by when
+  // it tells its components of an insert or a removal, so that an owner of
+  // many such components inserts and removes each in constant time. Links
+  // made with FreeNotification reach it as before.
+  void IgnoreOwnerNotifications();
   // Called once when the load bracket around this component ends.
   virtual void Loaded() {}
   // Sets csDestroying on this component and its owned components.
@@ -104,7 +113,10 @@ class TComponent : public TPersistent {
   intptr_t tag_ = 0;
   TComponentState state_;
   int loading_depth_ = 0;
+  bool is_told_by_owner_ = true;
   std::vector<TComponent*> components_;
+  // The owned components told of inserts and removals, in insertion order.
+  std::vector<TComponent*> told_components_;
   std::vector<TComponent*> free_notifies_;
 };
 
