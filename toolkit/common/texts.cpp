@@ -26,6 +26,8 @@ constexpr TextRow kTexts[] = {
     {SLZRWError, "LZRW Error!"},
     {SLZRWDamaged, "The compressed block is damaged"},
     {SCompressedStreamDamaged, "The compressed stream is damaged"},
+    {SCompressedStreamTooLarge, "The compressed stream decodes to more than the %d bytes its data can hold"},
+    {SCompressedDataTooLarge, "%d bytes cannot be stored compressed: a reader takes at most %d bytes back"},
     {SLengthOutOfRange, "The stream gives a length of %d bytes where %d bytes remain"},
     {SShortStringTooLong, "A text of %d bytes does not fit a short string of at most 255 bytes"},
     {SBitmapHasNoImage, "The bitmap has no image to write"},

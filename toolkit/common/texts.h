@@ -25,6 +25,8 @@ constexpr int SBufferFull = 61009;              // a loaded item the full buffer
 constexpr int SItemSizeTooLarge = 61010;        // "%d" claimed, "%d" held
 constexpr int SBadMaxEntries = 61011;           // "%d" the value refused
 constexpr int SItemTooLong = 61012;             // "%d" the item's bytes
+constexpr int SCompressedStreamTooLarge = 61013;  // "%d" the most bytes its data may decode to
+constexpr int SCompressedDataTooLarge = 61014;    // "%d" the data's bytes, "%d" the most a reader takes
 
 // 61100: system information.
 constexpr int SInfoCaptionFirst = 61100;        // + an info kind: its caption (61100-61141)

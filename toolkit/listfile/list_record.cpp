@@ -48,11 +48,22 @@ TZLKSavePixelFormat PixelFormatOf(uint8_t flags) {
 
 bool HasPayloadFlag(TZLKListItemClassType kind) { return kind != icImageList; }
 
+// What a compressed payload may decode to: bitmaps and waves what their
+// headers declare, texts and stored files what the stream's length allows.
+TZLKDecodedLimit PayloadLimit(TZLKListItemClassType kind) {
+  switch (kind) {
+    case icBitmap: return ZLKBitmapImageLimit();
+    case icWave: return ZLKWaveLimit();
+    default: return {};
+  }
+}
+
 void WriteShortString(plat::TStream& stream, const std::string& text) {
   stWriteString(stream, std::string(plat::CutAtCodePoint(text, kZLKMaxShortString)));
 }
 
-void WriteBlock(plat::TStream& stream, const std::vector<uint8_t>& bytes, bool compressed) {
+void WriteBlock(plat::TStream& stream, const std::vector<uint8_t>& bytes, bool compressed,
+                const TZLKDecodedLimit& limit) {
   if (!compressed) {
     WriteLengthPrefixed(stream, bytes);
     return;
@@ -60,26 +71,26 @@ void WriteBlock(plat::TStream& stream, const std::vector<uint8_t>& bytes, bool c
   plat::TMemoryStream source;
   if (!bytes.empty()) source.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   source.SetPosition(0);
-  SaveCompressedStream(source, stream, source.Size());
+  SaveCompressedStream(source, stream, source.Size(), limit);
 }
 
-std::vector<uint8_t> ReadBlock(plat::TStream& stream, bool compressed) {
+std::vector<uint8_t> ReadBlock(plat::TStream& stream, bool compressed, const TZLKDecodedLimit& limit) {
   if (!compressed) return ReadLengthPrefixed(stream);
   plat::TMemoryStream decoded;
-  LoadCompressedStream(stream, decoded);
+  LoadCompressedStream(stream, decoded, limit);
   return std::vector<uint8_t>(decoded.Memory(), decoded.Memory() + decoded.Length());
 }
 
 [[noreturn]] void RaiseDamaged() { ZLKRaise<plat::EReadError>(SListRecordDamaged); }
 
-int32_t ReadInt32At(const std::vector<uint8_t>& bytes, size_t at) {
+int32_t ReadInt32At(std::span<const uint8_t> bytes, size_t at) {
   if (bytes.size() < at + 4) RaiseDamaged();
   return DecodeInt32Le(bytes.data() + at);
 }
 
 // The width and height a BMP file image declares (a top-down height as its
 // magnitude), read from its header alone.
-void BitmapSize(const std::vector<uint8_t>& image, int64_t& width, int64_t& height) {
+void BitmapSize(std::span<const uint8_t> image, int64_t& width, int64_t& height) {
   const uint32_t info_bytes = static_cast<uint32_t>(ReadInt32At(image, kInfoSizeAt));
   if (info_bytes == kCoreHeaderBytes) {
     if (image.size() < kHeightAt) RaiseDamaged();
@@ -92,7 +103,7 @@ void BitmapSize(const std::vector<uint8_t>& image, int64_t& width, int64_t& heig
   if (height < 0) height = -height;
 }
 
-void RequireStripSize(const std::vector<uint8_t>& image, int64_t width, int64_t height) {
+void RequireStripSize(std::span<const uint8_t> image, int64_t width, int64_t height) {
   int64_t actual_width = 0, actual_height = 0;
   BitmapSize(image, actual_width, actual_height);
   if (actual_width != width || actual_height != height) {
@@ -109,8 +120,8 @@ void WriteImageListData(plat::TStream& stream, const TZLKListRecord& record) {
   stWriteByte(stream, record.masked ? 1 : 0);
   WriteInt32(stream, record.image_count);
   if (record.image_count <= 0) return;
-  WriteBlock(stream, record.strip, record.compressed);
-  if (record.masked) WriteBlock(stream, record.mask_strip, record.compressed);
+  WriteBlock(stream, record.strip, record.compressed, ZLKBitmapImageLimit());
+  if (record.masked) WriteBlock(stream, record.mask_strip, record.compressed, ZLKBitmapImageLimit());
 }
 
 void ReadImageListData(plat::TStream& stream, TZLKListRecord& record) {
@@ -126,10 +137,16 @@ void ReadImageListData(plat::TStream& stream, TZLKListRecord& record) {
   }
   if (record.image_count == 0) return;
   const int64_t strip_width = int64_t{record.image_count} * record.width;
-  record.strip = ReadBlock(stream, record.compressed);
+  // A strip of another size is refused from its header, before the rest of
+  // it is decoded.
+  const TZLKDecodedLimit strip_limit{[&](std::span<const uint8_t> head) {
+    RequireStripSize(head, strip_width, record.height);
+    return ZLKBmpDeclaredBytes(head);
+  }};
+  record.strip = ReadBlock(stream, record.compressed, strip_limit);
   RequireStripSize(record.strip, strip_width, record.height);
   if (record.masked) {
-    record.mask_strip = ReadBlock(stream, record.compressed);
+    record.mask_strip = ReadBlock(stream, record.compressed, strip_limit);
     RequireStripSize(record.mask_strip, strip_width, record.height);
   }
 }
@@ -150,10 +167,10 @@ void ZLKWriteListRecord(plat::TStream& stream, TZLKListItemClassType kind, const
     case icBitmap:
     case icStringList:
     case icWave:
-      if (flags & kFlagPayload) WriteBlock(stream, record.payload, record.compressed);
+      if (flags & kFlagPayload) WriteBlock(stream, record.payload, record.compressed, PayloadLimit(kind));
       break;
     case icGeneric:
-      if (flags & kFlagPayload) WriteBlock(stream, record.payload, record.compressed);
+      if (flags & kFlagPayload) WriteBlock(stream, record.payload, record.compressed, PayloadLimit(kind));
       WriteShortString(stream, record.file_name);
       break;
     default: ZLKRaise<plat::EWriteError>(SListKindUnknown, {static_cast<int>(kind)});
@@ -173,10 +190,10 @@ TZLKListRecord ZLKReadListRecord(plat::TStream& stream, TZLKListItemClassType ki
     case icBitmap:
     case icStringList:
     case icWave:
-      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed);
+      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed, PayloadLimit(kind));
       break;
     case icGeneric:
-      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed);
+      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed, PayloadLimit(kind));
       record.file_name = stReadString(stream);
       break;
     default: ZLKRaise<plat::EReadError>(SListKindUnknown, {static_cast<int>(kind)});

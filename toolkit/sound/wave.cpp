@@ -70,7 +70,7 @@ void TZLKWave::SaveToStreamEx(plat::TStream& stream) const {
 
 void TZLKWave::LoadCompressedFromStream(plat::TStream& stream) {
   plat::TMemoryStream plain;
-  LoadCompressedStream(stream, plain);
+  LoadCompressedStream(stream, plain, ZLKWaveLimit());
   plain.SetPosition(0);
   ReplaceData(plain, plain.Size());
 }
@@ -79,7 +79,7 @@ void TZLKWave::SaveCompressedToStream(plat::TStream& stream) const {
   plat::TMemoryStream plain;
   SaveToStream(plain);
   plain.SetPosition(0);
-  SaveCompressedStream(plain, stream, plain.Size());
+  SaveCompressedStream(plain, stream, plain.Size(), ZLKWaveLimit());
 }
 
 void TZLKWave::FreeWave() {

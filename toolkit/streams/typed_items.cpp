@@ -21,19 +21,19 @@ bool IsDepthCode(int code) {
 
 // The whole content of a memory stream as a compressed stream or as an
 // int32 length and the bytes.
-void WriteImage(plat::TStream& stream, plat::TMemoryStream& image, bool compressed) {
+void WriteImage(plat::TStream& stream, plat::TMemoryStream& image, bool compressed, const TZLKDecodedLimit& limit) {
   if (compressed) {
     image.SetPosition(0);
-    SaveCompressedStream(image, stream, image.Size());
+    SaveCompressedStream(image, stream, image.Size(), limit);
   } else {
     WriteLengthPrefixed(stream, std::span<const uint8_t>(image.Memory(), image.Length()));
   }
 }
 
 // The reverse of WriteImage, into a fresh memory stream at position 0.
-void ReadImage(plat::TStream& stream, plat::TMemoryStream& image, bool compressed) {
+void ReadImage(plat::TStream& stream, plat::TMemoryStream& image, bool compressed, const TZLKDecodedLimit& limit) {
   if (compressed) {
-    LoadCompressedStream(stream, image);
+    LoadCompressedStream(stream, image, limit);
   } else {
     const std::vector<uint8_t> bytes = ReadLengthPrefixed(stream);
     if (!bytes.empty()) image.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -84,12 +84,12 @@ std::string stReadString(plat::TStream& stream) {
 
 void stWriteStringList(plat::TStream& stream, const plat::TStrings& strings, bool compressed) {
   plat::TStringStream text(strings.Text());
-  WriteImage(stream, text, compressed);
+  WriteImage(stream, text, compressed, {});
 }
 
 void stReadStringList(plat::TStream& stream, plat::TStrings& strings, bool compressed) {
   plat::TStringStream text;
-  ReadImage(stream, text, compressed);
+  ReadImage(stream, text, compressed, {});
   strings.SetText(text.DataString());
 }
 
@@ -103,12 +103,12 @@ void stWriteBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed
   } else {
     ZLKBmpSaveDIBStream(image, bitmap, depth_code);
   }
-  WriteImage(stream, image, compressed);
+  WriteImage(stream, image, compressed, ZLKBitmapImageLimit());
 }
 
 void stReadBitmap(plat::TStream& stream, plat::TBitmap& bitmap, bool compressed) {
   plat::TMemoryStream image;
-  ReadImage(stream, image, compressed);
+  ReadImage(stream, image, compressed, ZLKBitmapImageLimit());
   if (image.Size() == 0) {
     bitmap.SetSize(0, 0);
   } else {

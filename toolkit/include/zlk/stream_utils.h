@@ -6,6 +6,8 @@
 #define ZLK_STREAM_UTILS_H_
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "plat/forms/bitmap.h"
@@ -23,16 +25,45 @@ constexpr int kZLKDepth2 = 2;           // 1 bit
 constexpr int kZLKDepth16 = 16;         // 4 bits
 constexpr int kZLKDepth256 = 256;       // 8 bits
 
+// How many bytes one compressed stream may decode to. A few coded bytes can
+// stand for thousands of decoded ones, so a reader takes no more than its
+// data can hold: data that declare their own size (a bitmap file image, a
+// wave) are held to what their header declares, through `declared`, which is
+// asked once with the first decoded block and answers the most bytes the
+// data may have (the bytes it was given when they hold no such header).
+// Data that declare nothing (texts, stored files) may decode to
+// kZLKUndeclaredExpansion times their coded bytes, and never less than
+// kZLKUndeclaredFloorBytes. No stream decodes to more than
+// kZLKMaxDecodedBytes.
+struct TZLKDecodedLimit {
+  std::function<int64_t(std::span<const uint8_t> head)> declared;
+};
+constexpr int64_t kZLKUndeclaredExpansion = 64;
+constexpr int64_t kZLKUndeclaredFloorBytes = int64_t{16} << 20;
+constexpr int64_t kZLKMaxDecodedBytes = int64_t{1} << 30;
+
+// The limits of data that declare their size: a BMP file image (by its
+// header's width, height and bit count) and a RIFF wave (by its RIFF size).
+TZLKDecodedLimit ZLKBitmapImageLimit();
+TZLKDecodedLimit ZLKWaveLimit();
+// The most bytes of a bitmap file image whose first bytes are `head`.
+int64_t ZLKBmpDeclaredBytes(std::span<const uint8_t> head);
+
 // Compressed stream, written at the destination's position: an int32 total
 // of the bytes that follow, then per chunk of at most 32781 source bytes an
 // int32 block length and the coded block. Reads up to `count` bytes from the
-// source's position and leaves the destination after the last block.
-void SaveCompressedStream(plat::TStream& source, plat::TStream& dest, int64_t count);
-// Decodes one compressed stream from the source's position and appends its
-// bytes at the destination's position. All or nothing: on a damaged stream
-// (total or block length out of range, a damaged block) EReadError, and the
-// destination is not touched.
-void LoadCompressedStream(plat::TStream& source, plat::TStream& dest);
+// source's position and leaves the destination after the last block. Data
+// that would pass what a reader takes back from the stream written (by
+// `limit`, as LoadCompressedStream applies it) are refused with EWriteError,
+// the destination cut back to where it began.
+void SaveCompressedStream(plat::TStream& source, plat::TStream& dest, int64_t count,
+                          const TZLKDecodedLimit& limit = {});
+// Decodes one compressed stream from the source's position block by block
+// straight onto the end of the destination. All or nothing: on a damaged
+// stream (total or block length out of range, a damaged block) or one that
+// decodes to more than `limit` allows, EReadError, and the destination is
+// cut back to the size and position it had.
+void LoadCompressedStream(plat::TStream& source, plat::TStream& dest, const TZLKDecodedLimit& limit = {});
 
 void stWriteInteger(plat::TStream& stream, int32_t value);
 int32_t stReadInteger(plat::TStream& stream);
