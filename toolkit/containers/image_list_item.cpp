@@ -25,6 +25,10 @@ constexpr plat::TColor kAutoTransparentFlag = 0x02000000;
 // The widest strip of cells `width` wide.
 int MaxStripFor(int width) { return kZLKMaxStripWidth / width * width; }
 
+// A growth step of at least one cell and at most the cells any strip can
+// hold (32768 of one pixel); a larger step from a file would only overflow.
+int ClampAllocBy(int alloc_by) { return std::clamp(alloc_by, 1, kZLKMaxStripWidth); }
+
 // A device-monochrome bitmap of the new size holding what fits of the old
 // one; new pixels are 0 (black: opaque).
 void ResizeMono(plat::TBitmap& mono, int width, int height) {
@@ -71,8 +75,10 @@ void TZLKImageListItem::CheckSize(const plat::TBitmap* bitmap) const {
 void TZLKImageListItem::GrowStrips(int width) {
   const int capacity = image_->Width();
   if (capacity >= width && image_->Height() == height_) return;
-  const int grown = std::min(capacity + alloc_by_ * width_, MaxStripFor(width_));
-  const int next = std::max(grown, width);
+  // In 64 bits: AllocBy cells of Width pixels may pass what an int holds
+  // before they are held to the strip's limit.
+  const int64_t grown = std::min<int64_t>(capacity + int64_t{alloc_by_} * width_, MaxStripFor(width_));
+  const int next = static_cast<int>(std::max<int64_t>(grown, width));
   image_->SetSize(next, height_);
   if (is_masked_) ResizeMono(*mask_, next, height_);
 }
@@ -132,7 +138,7 @@ void TZLKImageListItem::SetHeight(int height) {
 }
 
 void TZLKImageListItem::SetAllocBy(int alloc_by) {
-  alloc_by = std::max(alloc_by, 1);
+  alloc_by = ClampAllocBy(alloc_by);
   if (alloc_by == alloc_by_) return;
   alloc_by_ = alloc_by;
   Changed();
@@ -532,7 +538,7 @@ void TZLKImageListItem::FromRecord(const TZLKListRecord& record) {
   TZLKListItem::FromRecord(record);
   width_ = record.width;
   height_ = record.height;
-  alloc_by_ = std::max(record.alloc_by, 1);
+  alloc_by_ = ClampAllocBy(record.alloc_by);
   is_masked_ = record.masked;
   pixel_format_ = record.pixel_format;
   image_ = std::move(image);

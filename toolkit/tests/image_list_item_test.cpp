@@ -3,6 +3,7 @@
 // masks, the drawing styles and loading from a bitmap.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,31 @@ TEST_F(ImageListItemTest, GrowthStopsAtTheLastWholeCell) {
   EXPECT_EQ(item.Count(), 1638);
   EXPECT_EQ(item.ImageStrip()->Width(), 32760);
   EXPECT_THROW(item.Add(nullptr, nullptr), plat::EInvalidGraphicOperation);
+}
+
+TEST_F(ImageListItemTest, AllocByFromARecordIsHeldToWhatAStripCanHold) {
+  struct Case {
+    int32_t alloc_by;
+    int alloc_by_kept;
+    int strip_after_one;  // 16-pixel cells
+  };
+  const Case kCases[] = {
+      {INT32_MAX, kZLKMaxStripWidth, 32768}, {2048, 2048, 32768}, {3, 3, 48}, {0, 1, 16}, {-7, 1, 16}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.alloc_by);
+    TZLKListRecord record;
+    record.alloc_by = c.alloc_by;
+    plat::TMemoryStream stream;
+    ZLKWriteListRecord(stream, icImageList, record);
+    stream.SetPosition(0);
+    TZLKImageListItem item(nullptr);
+    item.LoadFromStream(stream);
+    EXPECT_EQ(item.AllocBy(), c.alloc_by_kept);
+    item.Add(nullptr, nullptr);
+    EXPECT_EQ(item.ImageStrip()->Width(), c.strip_after_one);
+    item.SetAllocBy(c.alloc_by);
+    EXPECT_EQ(item.AllocBy(), c.alloc_by_kept) << "the setter holds the same bounds";
+  }
 }
 
 TEST_F(ImageListItemTest, SizesAreChecked) {

@@ -51,7 +51,7 @@ class TZLKImageListItem : public TZLKListItem {
   // current value change nothing.
   void SetWidth(int width);
   void SetHeight(int height);
-  // Cells the strips grow by (at least 1).
+  // Cells the strips grow by, held to 1 .. 32768 (from a file too).
   int AllocBy() const { return alloc_by_; }
   void SetAllocBy(int alloc_by);
   // Builds (all opaque) or drops the mask strip; the images stay.
