@@ -150,6 +150,12 @@ bool TZLKCustomSpinEdit::IsValidChar(char32_t key) const {
 }
 
 void TZLKCustomSpinEdit::KeyDown(plat::WORD& key, plat::TShiftState shift) {
+  // The character filter keeps typing out of a field whose editor is
+  // disabled; the Delete key edits without a character, so it goes here.
+  if (key == plat::VK_DELETE && !is_editor_enabled_) {
+    key = 0;
+    return;
+  }
   switch (key) {
     case plat::VK_PRIOR:
       if (!ReadOnly()) StepBy(page_size_);
@@ -260,6 +266,11 @@ void TZLKCustomSpinEdit::Dispatch(plat::TMessage& msg) {
       break;
     case plat::WM_CUT:
     case plat::WM_PASTE:
+    case plat::WM_CLEAR:
+    case plat::WM_UNDO:
+    case plat::EM_UNDO:
+      // Nothing edits a field whose editor is disabled: not the clipboard,
+      // not the context menu's Delete, not Ctrl+Z.
       if (!is_editor_enabled_ || ReadOnly()) return;
       break;
     default:

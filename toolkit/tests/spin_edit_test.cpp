@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/forms/clipbrd.h"
 #include "plat/forms/exceptions.h"
 #include "plat/forms/forms.h"
 #include "plat/messages.h"
@@ -235,6 +236,114 @@ TEST_F(SpinEditTest, CharacterFilterFollowsEditorEnabled) {
     edit->SetEditorEnabled(false);
     EXPECT_EQ(edit->IsValidChar(keys[i]), disabled[i]);
   }
+}
+
+// A key as a person presses it, with the modifier held around it.
+void Chord(plat::UINT modifier, plat::UINT key, const std::string& text = {}) {
+  if (modifier != 0) plat::test::KeyDown(modifier);
+  plat::test::Key(key, text);
+  if (modifier != 0) plat::test::KeyUp(modifier);
+}
+
+TEST_F(SpinEditTest, NoKeyEditsTheFieldWhileTheEditorIsDisabled) {
+  edit->SetMaxValue(9999);
+  edit->SetFocus();
+  plat::test::Pump();
+  edit->SelectAll();
+  plat::test::Type("45");  // undoable typing, so that Ctrl+Z would have something to undo
+  ASSERT_EQ(edit->Text(), "45");
+  edit->SetEditorEnabled(false);
+  plat::Clipboard()->SetAsText("9");
+  struct Case {
+    const char* name;
+    plat::UINT modifier;
+    plat::UINT key;
+    const char* text;
+    bool is_selected;
+  };
+  const Case kCases[] = {
+      {"Ctrl+Z", plat::VK_CONTROL, 'Z', "\x1a", false},
+      {"Delete", 0, plat::VK_DELETE, "", false},
+      {"Delete with its DEL character", 0, plat::VK_DELETE, "\x7f", false},
+      {"Delete over a selection", 0, plat::VK_DELETE, "", true},
+      {"Backspace", 0, plat::VK_BACK, "\b", false},
+      {"Backspace over a selection", 0, plat::VK_BACK, "\b", true},
+      {"Shift+Delete", plat::VK_SHIFT, plat::VK_DELETE, "", true},
+      {"Ctrl+X", plat::VK_CONTROL, 'X', "\x18", true},
+      {"Ctrl+V", plat::VK_CONTROL, 'V', "\x16", true},
+      {"Shift+Insert", plat::VK_SHIFT, plat::VK_INSERT, "", true},
+      {"a digit", 0, '7', "7", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.is_selected) {
+      edit->SelectAll();
+    } else {
+      edit->SetSelStart(1);
+      edit->SetSelLength(0);
+    }
+    Chord(c.modifier, c.key, c.text);
+    EXPECT_EQ(edit->Text(), "45");
+    if (edit->Text() != "45") edit->SetText("45");  // each case from the same field
+  }
+  EXPECT_EQ(plat::Clipboard()->AsText(), "9") << "nothing was cut";
+  plat::Clipboard()->Clear();
+}
+
+TEST_F(SpinEditTest, PasteIsTakenOnlyByAnEditableField) {
+  struct Case {
+    const char* name;
+    bool is_editor_enabled;
+    bool is_read_only;
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"editable", true, false, "77"},
+      {"editor disabled", false, false, "12"},
+      {"read-only", true, true, "12"},
+  };
+  edit->SetFocus();
+  plat::test::Pump();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    edit->SetEditorEnabled(true);
+    edit->SetReadOnly(false);
+    edit->SetText("12");
+    edit->SetEditorEnabled(c.is_editor_enabled);
+    edit->SetReadOnly(c.is_read_only);
+    plat::Clipboard()->SetAsText("77");
+    edit->SelectAll();
+    Chord(plat::VK_CONTROL, 'V', "\x16");
+    EXPECT_EQ(edit->Text(), c.after) << "Ctrl+V";
+    edit->SelectAll();
+    Chord(plat::VK_SHIFT, plat::VK_INSERT);
+    EXPECT_EQ(edit->Text(), c.after) << "Shift+Insert";
+  }
+  plat::Clipboard()->Clear();
+}
+
+TEST_F(SpinEditTest, ArrowAndPageKeysStepTheValue) {
+  edit->SetMaxValue(100);
+  edit->SetLineSize(3);
+  edit->SetPageSize(20);
+  edit->SetValue(50);
+  edit->SetFocus();
+  plat::test::Pump();
+  struct Case {
+    plat::UINT key;
+    int value;
+  };
+  // The value clamps at the bounds; every key steps from what the field shows.
+  const Case kCases[] = {{plat::VK_UP, 53},   {plat::VK_DOWN, 50}, {plat::VK_DOWN, 47}, {plat::VK_PRIOR, 67},
+                         {plat::VK_PRIOR, 87}, {plat::VK_PRIOR, 100}, {plat::VK_NEXT, 80}, {plat::VK_UP, 83}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.value);
+    plat::test::Key(c.key);
+    EXPECT_EQ(edit->GetValue(), c.value);
+  }
+  edit->SetEditorEnabled(false);
+  plat::test::Key(plat::VK_UP);
+  EXPECT_EQ(edit->GetValue(), 86) << "a disabled editor still steps";
 }
 
 TEST_F(SpinEditTest, EnterTellsTheFormAndIsSwallowedEscapePasses) {
