@@ -98,7 +98,12 @@ void TZLKSpinButton::MouseUp(plat::TMouseButton button, plat::TShiftState shift,
   plat::TGraphicControl::MouseUp(button, shift, x, y);
   if (!is_tracking_) return;
   is_tracking_ = false;
-  if (!IsInside(x, y)) return;  // the timer stays idle until the next press
+  if (!IsInside(x, y)) {
+    // The timer stays idle until the next press; the button looks up again
+    // also when no move outside came before the release.
+    SetState(kNormal);
+    return;
+  }
   pressed_half_ = kNormal;
   ReleaseTimer();
   state_ = kNormal;

@@ -201,6 +201,20 @@ TEST_F(SpinEditTest, RaisingStepReleasesTheRepeatTimer) {
   plat::test::MouseUp(ButtonWindow(), UpperPoint());
 }
 
+TEST_F(SpinEditTest, ReleaseOutsideWithoutAMoveLeavesTheButtonUpForTheNextClick) {
+  edit->SetValue(1);
+  plat::test::MouseDown(ButtonWindow(), UpperPoint());
+  EXPECT_EQ(edit->GetValue(), 2);
+  // Released beyond the button's right end, with no move reported before.
+  const POINT outside{edit->Button()->Width() + 10, 3};
+  plat::test::MouseUp(ButtonWindow(), outside);
+  EXPECT_EQ(edit->Button()->State(), TZLKSpinButton::kNormal);
+  plat::test::AdvanceTime(1000);
+  EXPECT_EQ(edit->GetValue(), 2) << "no repeats after the release";
+  plat::test::Click(ButtonWindow(), UpperPoint());
+  EXPECT_EQ(edit->GetValue(), 3);
+}
+
 TEST_F(SpinEditTest, ReadOnlyClickBeepsOnceAndChangesNothing) {
   edit->SetReadOnly(true);
   edit->SetValue(5);
