@@ -14,6 +14,7 @@
 #include "plat/forms/menus.h"
 #include "plat/messages.h"
 #include "plat/user.h"
+#include "plat/utf8.h"
 #include "zlk/application.h"
 
 namespace zlk {
@@ -50,6 +51,11 @@ TZLKBaseEdit::TZLKBaseEdit(plat::TComponent* owner)
   SetCursor(plat::crIBeam);
   SetColor(plat::clWhite);
   SetTabStop(true);
+}
+
+void TZLKBaseEdit::Notification(plat::TComponent* component, plat::TOperation operation) {
+  TZLKCustomBevelPanel::Notification(component, operation);
+  caret_->ForgetRemoved(component, operation);
 }
 
 TZLKBaseEdit::~TZLKBaseEdit() {
@@ -184,8 +190,8 @@ void TZLKBaseEdit::Resize() {
 void TZLKBaseEdit::Paint() {
   if (IsUpdating()) return;
   UpdateRects();
-  FillControl();
-  if (!Focused() && Flat()) DrawBackBorder();
+  // The background, then the bevel (the flat frame while flat and unfocused).
+  TZLKCustomBevelPanel::Paint();
   DrawText(-1);
   SetCaret();
 }
@@ -296,7 +302,7 @@ void TZLKBaseEdit::KeyUp(plat::WORD& key, plat::TShiftState shift) {
 void TZLKBaseEdit::KeyPress(char32_t& key) {
   const std::weak_ptr<void> alive = AliveToken();
   TZLKCustomBevelPanel::KeyPress(key);
-  if (alive.expired() || key < 32) return;
+  if (alive.expired()) return;
   model_.TypeChar(key);
 }
 
@@ -397,7 +403,8 @@ bool TZLKBaseEdit::AnswerMessage(plat::TMessage& msg) {
     case plat::WM_GETTEXT: {
       if (msg.WParam == 0 || msg.LParam == 0) return true;
       const std::string text = model_.Text();
-      const size_t count = std::min(text.size(), static_cast<size_t>(msg.WParam) - 1);
+      // Whole characters only: a cut UTF-8 sequence is no text.
+      const size_t count = plat::CutAtCodePoint(text, static_cast<size_t>(msg.WParam) - 1).size();
       char* buffer = reinterpret_cast<char*>(msg.LParam);
       std::copy_n(text.data(), count, buffer);
       buffer[count] = '\0';

@@ -2,12 +2,14 @@
 #include "zlk/caret.h"
 
 #include "plat/user.h"
+#include "zlk/containers.h"
 
 namespace zlk {
 
 TZLKCaret::TZLKCaret(plat::TWinControl* owner)
     : owner_(owner),
       bitmap_(std::make_unique<plat::TBitmap>()),
+      image_link_(owner, [this] { TakeListImage(); }),
       blink_rate_(plat::GetCaretBlinkTime()),
       system_blink_rate_(blink_rate_) {}
 
@@ -35,6 +37,12 @@ void TZLKCaret::SetBitmapMode(TZLKCaretBitmap mode) {
 
 void TZLKCaret::SetBitmap(const plat::TBitmap* bitmap) {
   bitmap_->Assign(bitmap);
+  Change();
+}
+
+void TZLKCaret::TakeListImage() {
+  if (image_link_.IMLEmpty()) return;  // the bitmap stays as it was
+  ImageList()->GetBitmapItem(ListIndex(), ImageIndex(), bitmap_.get());
   Change();
 }
 

@@ -178,11 +178,13 @@ void TZLKCustomEdit::LayoutButtons() {
 
 void TZLKCustomEdit::CorrectBounds() {
   if (AutoSize()) {
-    // The window's own border: the row of "Qp" and a quarter, plus 5.
+    // The row of "Qp" and a quarter, plus 5 for the window's own border or
+    // twice the extent of any other bevel.
     int height = Height();
     if (HandleAllocated()) {
       Canvas()->Font()->Assign(Font());
-      height = Canvas()->TextHeight("Qp") * 5 / 4 + 5;
+      const int border = Bevel()->Mode() == bmWindows ? 5 : 2 * Bevel()->Ext();
+      height = Canvas()->TextHeight("Qp") * 5 / 4 + border;
     }
     const int least_width = custom_buttons_->Count() * custom_button_width_ + 30;
     if (height != Height() || Width() < least_width) SetBounds(Left(), Top(), std::max(Width(), least_width), height);
@@ -200,6 +202,11 @@ void TZLKCustomEdit::SpecialButtonsChanged() {
 }
 
 void TZLKCustomEdit::SpecialButtonClick(TZLKSpeedButton*, int index) { BtnClick(index); }
+
+void TZLKCustomEdit::BevelChanged() {
+  TZLKBaseEdit::BevelChanged();
+  CorrectBounds();
+}
 
 void TZLKCustomEdit::Loaded() {
   TZLKBaseEdit::Loaded();

@@ -5,6 +5,7 @@
 // messages, the caret's blink time, and the edit messages of the control.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "plat/messages.h"
 #include "plat/user.h"
 #include "toolkit_fixture.h"
+#include "plat/testing/pixels.h"
+#include "zlk/containers.h"
 #include "zlk/custom_edit.h"
 
 namespace zlk::test {
@@ -184,6 +187,105 @@ TEST_F(CustomEditTest, EditMessagesOfTheControl) {
   edit->Perform(plat::EM_GETRECT, 0, reinterpret_cast<plat::LPARAM>(&rect));
   EXPECT_EQ(rect.right, edit->TextRect().right);
   EXPECT_EQ(edit->Perform(plat::WM_GETDLGCODE, 0, 0) & 0x81, 0x81);
+}
+
+TEST_F(CustomEditTest, NoControlCharacterIsTyped) {
+  edit->SetText("abc");
+  edit->SetFocus();
+  plat::test::Pump();
+  edit->SetCaretPos(2);
+  // The Delete key as some keyboards give it: the key and a DEL character.
+  plat::test::Key(plat::VK_DELETE, "\x7f");
+  EXPECT_EQ(edit->Text(), "ac");
+  for (const char* control : {"\x7f", "\xc2\x80", "\xc2\x85", "\xc2\x9f", "\x01", "\x1f"}) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(control[1])));
+    plat::test::Type(control);
+    EXPECT_EQ(edit->Text(), "ac");
+  }
+  plat::test::Type("\xc2\xa0\xc3\xa9");  // no-break space and e acute: ordinary characters
+  EXPECT_EQ(edit->Text(), "a\xc2\xa0\xc3\xa9" "c");
+}
+
+TEST_F(CustomEditTest, ABevelOtherThanTheWindowsBorderIsPaintedAndSizesTheEdit) {
+  constexpr plat::TColor kBorder = 0x0000FF;
+  edit->Bevel()->SetMode(bmCustom);
+  edit->Bevel()->SetBorderColor(kBorder);
+  edit->Bevel()->SetBorderWidth(3);  // no 3D frames: the border is all there is
+  plat::test::Pump();
+  const plat::test::Image shot = plat::test::Snapshot(edit->Handle());
+  const uint32_t border = plat::test::ImagePixel(static_cast<plat::COLORREF>(kBorder));
+  const uint32_t white = plat::test::ImagePixel(0xFFFFFF);
+  for (const plat::POINT at : {plat::POINT{0, 0}, plat::POINT{2, 2},
+                               plat::POINT{shot.width_px - 1, shot.height_px - 1},
+                               plat::POINT{shot.width_px - 3, shot.height_px / 2}}) {
+    SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+    EXPECT_EQ(shot.At(at.x, at.y), border);
+  }
+  EXPECT_EQ(shot.At(3, 3), white) << "the border is three pixels wide";
+
+  // The automatic height: the row of "Qp" and a quarter, plus the border on
+  // both sides (plus 5 with the window's border).
+  plat::TBitmap probe;
+  probe.SetSize(1, 1);
+  probe.Canvas()->Font()->Assign(edit->Font());
+  const int row = probe.Canvas()->TextHeight("Qp") * 5 / 4;
+  edit->SetAutoSize(true);
+  EXPECT_EQ(edit->Height(), row + 2 * 3);
+  edit->Bevel()->SetMode(bmWindows);
+  plat::test::Pump();
+  EXPECT_EQ(edit->Height(), row + 5);
+}
+
+TEST_F(CustomEditTest, TextAndSelectionBuffersHoldWholeCharacters) {
+  edit->SetText("\xe3\x81\x82\xe3\x81\x84");  // two characters of three bytes
+  struct Case {
+    size_t buffer_bytes;
+    const char* text;
+  };
+  const Case kCases[] = {{7, "\xe3\x81\x82\xe3\x81\x84"}, {6, "\xe3\x81\x82"}, {4, "\xe3\x81\x82"},
+                         {3, ""}, {1, ""}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.buffer_bytes);
+    std::vector<char> buffer(c.buffer_bytes, 'x');
+    EXPECT_EQ(edit->Perform(plat::WM_GETTEXT, c.buffer_bytes, reinterpret_cast<plat::LPARAM>(buffer.data())),
+              static_cast<plat::LRESULT>(std::strlen(c.text)));
+    EXPECT_STREQ(buffer.data(), c.text);
+  }
+  edit->SetText("hello");
+  edit->SetSelStart(2);
+  edit->SetSelLength(3);
+  edit->SetSelTextBuf("EY");
+  EXPECT_EQ(edit->Text(), "hEYo");
+  edit->SetSelStart(1);
+  edit->SetSelLength(1);
+  edit->SetSelTextBuf(nullptr);
+  EXPECT_EQ(edit->Text(), "EYo");
+}
+
+TEST_F(CustomEditTest, CaretBitmapComesFromAnImageList) {
+  auto* list = new TZLKBitmapList(form);
+  for (const plat::TColor colour : {plat::clRed, plat::clBlue}) {
+    auto* item = static_cast<TZLKBitmapListItem*>(list->GetItem(list->Add()));
+    plat::TBitmap bitmap;
+    bitmap.SetSize(3 + list->GetCount(), 9);
+    bitmap.Canvas()->Brush()->SetColor(colour);
+    bitmap.Canvas()->FillRect(plat::RECT{0, 0, bitmap.Width(), bitmap.Height()});
+    item->SetBitmap(&bitmap);
+  }
+  TZLKCaret* caret = edit->Caret();
+  caret->SetStyle(TZLKCaretStyles::csBitmap);
+  caret->SetImageList(list);
+  EXPECT_EQ(caret->Shape().cx, 4);
+  EXPECT_EQ(caret->Bitmap()->Canvas()->Pixels(0, 0), plat::clRed);
+  caret->SetListIndex(1);
+  EXPECT_EQ(caret->Shape().cx, 5);
+  EXPECT_EQ(caret->Shape().cy, 9);
+  EXPECT_EQ(caret->Bitmap()->Canvas()->Pixels(4, 8), plat::clBlue);
+  edit->SetFocus();  // built from the list's image
+  plat::test::Pump();
+  delete list;
+  EXPECT_EQ(caret->ImageList(), nullptr);
+  EXPECT_EQ(caret->Shape().cx, 5) << "the bitmap taken stays";
 }
 
 TEST_F(CustomEditTest, ReplaceAsksThroughItsDialogAndSearchAsksToRestart) {

@@ -60,6 +60,9 @@ class TZLKBaseEdit : public TZLKCustomBevelPanel, protected TZLKEditModelHost {
   void SetSelLength(int length) { model_.SetSelLength(length); }
   std::string SelText() const { return model_.GetSelText(); }
   void SetSelText(const std::string& text) { model_.SetSelText(text); }
+  // SetSelText of a character string (none: the empty one).
+  void SetSelTextBuf(const char* text) { model_.SetSelText(text != nullptr ? text : ""); }
+  int GetSelTextBuf(char* buffer, int size) const { return model_.GetSelTextBuf(buffer, size); }
   void SelectAll() { model_.SelectAll(); }
   void ClearSelection() { model_.ClearSelection(); }
   void Clear() { model_.Clear(); }
@@ -122,6 +125,7 @@ class TZLKBaseEdit : public TZLKCustomBevelPanel, protected TZLKEditModelHost {
   void SetTextContent(const std::string& text) override { model_.SetText(text); }
   void Paint() override;
   void Dispatch(plat::TMessage& msg) override;
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
   void KeyDown(plat::WORD& key, plat::TShiftState shift) override;
   void KeyUp(plat::WORD& key, plat::TShiftState shift) override;
   void KeyPress(char32_t& key) override;

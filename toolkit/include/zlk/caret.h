@@ -10,6 +10,7 @@
 
 #include "plat/forms/bitmap.h"
 #include "plat/forms/controls.h"
+#include "zlk/image_list_link.h"
 #include "zlk/object.h"
 
 namespace zlk {
@@ -35,6 +36,19 @@ class TZLKCaret : public TZLKObject {
   void SetBitmapMode(TZLKCaretBitmap mode);
   plat::TBitmap* Bitmap() const { return bitmap_.get(); }
   void SetBitmap(const plat::TBitmap* bitmap);
+  // The bitmap may come from an image list: while the list holds image
+  // ImageIndex of list ListIndex, Bitmap is a copy of it, taken again at
+  // every change of the list, the attachment or an index.
+  TZLKCustomImageList* ImageList() const { return image_link_.ImageList(); }
+  void SetImageList(TZLKCustomImageList* list) { image_link_.SetImageList(list); }
+  int ListIndex() const { return image_link_.ListIndex(); }
+  void SetListIndex(int index) { image_link_.SetIndex(TZLKImageListLink::kListIndex, index); }
+  int ImageIndex() const { return image_link_.ImageIndex(); }
+  void SetImageIndex(int index) { image_link_.SetIndex(TZLKImageListLink::kImageIndex, index); }
+  // The owner's Notification: a freed image list is let go.
+  void ForgetRemoved(plat::TComponent* component, plat::TOperation operation) {
+    image_link_.ForgetRemoved(component, operation);
+  }
   plat::UINT BlinkRate() const { return blink_rate_; }
   void SetBlinkRate(plat::UINT rate_ms);
   plat::UINT SystemBlinkRate() const { return system_blink_rate_; }
@@ -58,8 +72,11 @@ class TZLKCaret : public TZLKObject {
   int font_height_ = 0;
   TZLKCaretStyles style_ = TZLKCaretStyles::csDefault;
   TZLKCaretBitmap bitmap_mode_ = TZLKCaretBitmap::cbBmpSize;
+  void TakeListImage();
+
   std::unique_ptr<plat::TBitmap> bitmap_;
   std::unique_ptr<plat::TBitmap> shape_bitmap_;
+  TZLKImageListLink image_link_;
   plat::UINT blink_rate_;
   plat::UINT system_blink_rate_;
   bool is_enabled_ = false;

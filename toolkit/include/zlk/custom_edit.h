@@ -52,6 +52,8 @@ class TZLKCustomEdit : public TZLKBaseEdit, public TZLKSpecialButtonHost {
   void SpecialButtonClick(TZLKSpeedButton* button, int index) override;
   void Dispatch(plat::TMessage& msg) override;
   void Loaded() override;
+  // Any change of the bevel, its own settings included, sizes the edit again.
+  void BevelChanged() override;
 
  private:
   // The x where the displayed text starts, before scrolling.

@@ -135,7 +135,8 @@ class TZLKEditModel {
   // bytes of whole characters and a NUL; answers the bytes written before
   // the NUL (0 and nothing written for size 0).
   int GetSelTextBuf(char* buffer, int size) const;
-  // A typed character: nothing below 32, else cased by CharCase and inserted.
+  // A typed character: no control character (below 32, 127, 128-159), any
+  // other cased by CharCase and inserted.
   void TypeChar(char32_t c);
   // The selection moved to `target` (a drop point): false when the target
   // lies inside the selection (the selection then only collapses there).
