@@ -64,11 +64,12 @@ bool TZLKBrowseDlg::ConvertPathToItemIDList(const std::string& path, plat::PIDLI
   return plat::SHParseDisplayName(path.c_str(), nullptr, &item, 0, nullptr) == plat::S_OK;
 }
 
-bool TZLKBrowseDlg::Execute() {
-  auto* form = dynamic_cast<plat::TCustomForm*>(Owner());
-  if (Owner() == nullptr && plat::Application != nullptr) form = plat::Application->MainForm();
-  return ExecuteEnh(form);
+plat::TCustomForm* TZLKBrowseDlg::FormFor(plat::TComponent* owner) {
+  if (owner == nullptr) return plat::Application != nullptr ? plat::Application->MainForm() : nullptr;
+  return dynamic_cast<plat::TCustomForm*>(owner);
 }
+
+bool TZLKBrowseDlg::Execute() { return ExecuteEnh(FormFor(Owner())); }
 
 bool TZLKBrowseDlg::ExecuteEnh(plat::TCustomForm* form) {
   plat::BROWSEINFO info;

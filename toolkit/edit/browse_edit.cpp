@@ -16,8 +16,10 @@ TZLKBrowseEdit::TZLKBrowseEdit(plat::TComponent* owner) : TZLKCustomBrowseEdit(o
 }
 
 void TZLKBrowseEdit::DoOnBrowseClick(plat::TObject*, int) {
-  // One dialog per click, freed on every path.
-  auto dialog = std::make_unique<TZLKBrowseDlg>(Owner());
+  // One dialog per click with one owner, this call: freed on every path,
+  // and never with a form that OnExecute or the open browser frees. It is
+  // shown over the form an owned dialog would be.
+  auto dialog = std::make_unique<TZLKBrowseDlg>(nullptr);
   dialog->StartFolder = StartFolder;
   dialog->Options = Options;
   const std::string text = Text();
@@ -25,7 +27,7 @@ void TZLKBrowseEdit::DoOnBrowseClick(plat::TObject*, int) {
   const std::weak_ptr<void> alive = AliveToken();
   if (OnExecute) OnExecute(this, dialog.get());
   if (alive.expired()) return;
-  if (!dialog->Execute() || alive.expired()) return;
+  if (!dialog->ExecuteEnh(TZLKBrowseDlg::FormFor(Owner())) || alive.expired()) return;
   SetText(dialog->SelectedFolder());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/dialog.h"
@@ -26,6 +27,12 @@ class BrowseEditTest : public ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
+    MakeForm();
+    for (const char* folder : {"root/Scans", "root/Scans/2026", "root/Photos"}) {
+      ASSERT_TRUE(plat::ForceDirectories(WorkPath(folder)));
+    }
+  }
+  void MakeForm() {
     form = new plat::TForm(plat::Application);
     form->SetBounds(100, 100, 320, 200);
     spin = new TZLKSpinEdit(form);
@@ -39,9 +46,6 @@ class BrowseEditTest : public ToolkitTest {
     edit->OnChange = [this](plat::TObject*) { ++changes; };
     form->Show();
     plat::test::Pump();
-    for (const char* folder : {"root/Scans", "root/Scans/2026", "root/Photos"}) {
-      ASSERT_TRUE(plat::ForceDirectories(WorkPath(folder)));
-    }
   }
   void TearDown() override {
     delete form;
@@ -136,6 +140,32 @@ TEST_F(BrowseEditTest, RaisingOnExecuteStillFreesTheDialog) {
   edit->OnExecute = [](plat::TObject*, TZLKBrowseDlg*) { throw plat::Exception("refused"); };
   EXPECT_THROW(edit->DoOnBrowseClick(edit, 0), plat::Exception);
   EXPECT_EQ(form->ComponentCount(), before);
+}
+
+TEST_F(BrowseEditTest, AFormFreedWhileTheDialogIsUsedFreesNothingTwice) {
+  struct Case {
+    const char* name;
+    bool is_freed_by_on_execute;  // else from inside the open browser
+  };
+  const Case kCases[] = {{"by OnExecute", true}, {"inside the browser", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (form == nullptr) MakeForm();
+    bool was_browser_shown = false;
+    if (c.is_freed_by_on_execute) {
+      edit->OnExecute = [this](plat::TObject*, TZLKBrowseDlg*) { delete std::exchange(form, nullptr); };
+    } else {
+      plat::test::SetModalResponder([&](plat::test::ModalContext& context) {
+        was_browser_shown = true;
+        delete std::exchange(form, nullptr);
+        context.Cancel();
+      });
+    }
+    plat::test::Click(edit->Handle(), ButtonPoint());
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(was_browser_shown, !c.is_freed_by_on_execute);
+    plat::test::SetModalResponder(nullptr);
+  }
 }
 
 TEST_F(BrowseEditTest, TypingEditsThePathAndUndoRestoresIt) {

@@ -125,6 +125,8 @@ class TZLKBrowseDlg : public TZLKCustomComponent {
 
   // Over the owner form, or the main form without an owner.
   bool Execute();
+  // The form Execute shows the browser over for a dialog owned by `owner`.
+  static plat::TCustomForm* FormFor(plat::TComponent* owner);
   // Shows the browser modally over `form`; true when a folder was chosen.
   bool ExecuteEnh(plat::TCustomForm* form);
 
