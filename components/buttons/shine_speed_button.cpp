@@ -1,9 +1,8 @@
 // TShineSpeedButton: the state machine of mouse, hover timer, group and
 // accelerator, and the painting of background, glyph, caption and frame
-// into an off-screen bitmap. Its group partners are the class library's
-// speed buttons, which read the sender of CM_BUTTONPRESSED as one of
-// theirs: the button speaks to them through a temporary speed button that
-// carries its group index, AllowAllUp and Down.
+// into an off-screen bitmap. Its group partners hear of it through a
+// temporary class-library speed button that carries its group index,
+// AllowAllUp and Down; it reads any group button as a sender.
 #include "components/shine_speed_button.h"
 
 #include <algorithm>
@@ -216,15 +215,15 @@ void TShineSpeedButton::TellGroup() {
 
 void TShineSpeedButton::ButtonPressed(const TMessage& msg) {
   if (group_index_ == 0 || static_cast<int>(msg.WParam) != group_index_) return;
-  // Only the class library's speed buttons name themselves as senders in
-  // this group's messages; anything else is not read.
-  auto* sender = dynamic_cast<plat::TSpeedButton*>(reinterpret_cast<plat::TControl*>(msg.LParam));
+  // Group buttons of any class may send this group's messages; anything
+  // else is not read.
+  const plat::TGroupButton* sender = plat::GroupButtonSender(msg);
   if (sender == nullptr || sender == group_messenger_) return;
-  if (sender->Down() && is_down_) {
+  if (sender->GroupButtonDown() && is_down_) {
     is_down_ = false;
     SetState(TShineState::kUp);
   }
-  is_allow_all_up_ = sender->AllowAllUp();
+  is_allow_all_up_ = sender->GroupButtonAllowAllUp();
 }
 
 // ---- Mouse, hover, keys -----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "components/color_button.h"
 #include "components/shine_speed_button.h"
 #include "components_fixture.h"
 #include "plat/forms/extctrls.h"
@@ -349,6 +350,44 @@ TEST_F(ShineSpeedButtonTest, AGroupWithASpeedButtonLatchesOneAtATime) {
   EXPECT_FALSE(second->Down());
   // No temporary button is left behind.
   EXPECT_EQ(form_->ControlCount(), 3);
+}
+
+TEST_F(ShineSpeedButtonTest, AGroupWithAColourButtonAndASpeedButtonIsOneGroup) {
+  TShineSpeedButton* shine = MakeButton(10, 10, 1);
+  auto* speed = new TSpeedButton(form_);
+  speed->SetParent(form_);
+  speed->SetBounds(60, 10, 40, 30);
+  speed->SetGroupIndex(1);
+  auto* colour = new TdxfColorButton(form_);
+  colour->SetParent(form_);
+  colour->SetBounds(110, 10, 100, 40);
+  colour->SetGroupIndex(1);
+  Shot();
+  struct Step {
+    const char* name;
+    std::function<void()> click;
+    bool shine, speed, colour;
+  };
+  const auto click_form = [&](POINT point) {
+    MoveTo(point);
+    Press(point);
+    Release(point);
+    MoveTo(POINT{300, 250});
+  };
+  const Step steps[] = {
+      {"the shine button", [&] { click_form(POINT{30, 25}); }, true, false, false},
+      {"the colour button", [&] { plat::test::Click(colour->Handle(), POINT{50, 20}); }, false, false, true},
+      {"the speed button", [&] { click_form(POINT{80, 25}); }, false, true, false},
+      {"the colour button again", [&] { plat::test::Click(colour->Handle(), POINT{50, 20}); }, false, false, true},
+      {"the shine button again", [&] { click_form(POINT{30, 25}); }, true, false, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.click();
+    EXPECT_EQ(shine->Down(), step.shine);
+    EXPECT_EQ(speed->Down(), step.speed);
+    EXPECT_EQ(colour->Down(), step.colour);
+  }
 }
 
 TEST_F(ShineSpeedButtonTest, TheAcceleratorClicksAndTogglesDown) {

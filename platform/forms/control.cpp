@@ -433,4 +433,15 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
+const TGroupButton* GroupButtonSender(const TMessage& msg) {
+  auto* sender = reinterpret_cast<TControl*>(msg.LParam);
+  return dynamic_cast<const TGroupButton*>(sender);
+}
+
+void BroadcastButtonPressed(TControl& control, int group_index) {
+  if (group_index == 0 || control.Parent() == nullptr) return;
+  TMessage msg{CM_BUTTONPRESSED, static_cast<WPARAM>(group_index), reinterpret_cast<LPARAM>(&control), 0};
+  control.Parent()->Broadcast(msg);
+}
+
 }  // namespace plat

@@ -315,11 +315,7 @@ void TSpeedButton::SetTransparent(bool is_transparent) {
   Invalidate();
 }
 
-void TSpeedButton::UpdateExclusive() {
-  if (group_index_ == 0 || Parent() == nullptr) return;
-  TMessage msg{CM_BUTTONPRESSED, static_cast<WPARAM>(group_index_), reinterpret_cast<LPARAM>(this), 0};
-  Parent()->Broadcast(msg);
-}
+void TSpeedButton::UpdateExclusive() { BroadcastButtonPressed(*this, group_index_); }
 
 void TSpeedButton::SetGroupIndex(int index) {
   if (index == group_index_) return;
@@ -486,14 +482,17 @@ void TSpeedButton::Paint() {
 void TSpeedButton::Dispatch(TMessage& msg) {
   switch (msg.Msg) {
     case CM_BUTTONPRESSED: {
-      auto* sender = reinterpret_cast<TSpeedButton*>(msg.LParam);
-      if (static_cast<int>(msg.WParam) != group_index_ || sender == this || group_index_ == 0) return;
-      if (sender->Down() && is_down_) {
+      // The group may hold buttons of other classes: the sender is read as a group button.
+      const TGroupButton* sender = GroupButtonSender(msg);
+      if (static_cast<int>(msg.WParam) != group_index_ || sender == nullptr || sender == this || group_index_ == 0) {
+        return;
+      }
+      if (sender->GroupButtonDown() && is_down_) {
         is_down_ = false;
         state_ = bsUp;
         Invalidate();
       }
-      is_allow_all_up_ = sender->AllowAllUp();
+      is_allow_all_up_ = sender->GroupButtonAllowAllUp();
       return;
     }
     case CM_DIALOGCHAR:

@@ -132,11 +132,7 @@ void TZLKBaseGraphicButton::SetAllowAllUp(bool is_allowed) {
   BroadcastPressed();
 }
 
-void TZLKBaseGraphicButton::BroadcastPressed() {
-  if (group_index_ == 0 || Parent() == nullptr) return;
-  plat::TMessage msg{plat::CM_BUTTONPRESSED, static_cast<plat::WPARAM>(group_index_), reinterpret_cast<plat::LPARAM>(this), 0};
-  Parent()->Broadcast(msg);
-}
+void TZLKBaseGraphicButton::BroadcastPressed() { plat::BroadcastButtonPressed(*this, group_index_); }
 
 void TZLKBaseGraphicButton::SetTransparent(bool is_transparent) {
   if (is_transparent == is_transparent_) return;
@@ -291,13 +287,16 @@ void TZLKBaseGraphicButton::Accelerator() {
 void TZLKBaseGraphicButton::Dispatch(plat::TMessage& msg) {
   switch (msg.Msg) {
     case plat::CM_BUTTONPRESSED: {
-      auto* sender = reinterpret_cast<TZLKBaseGraphicButton*>(msg.LParam);
-      if (sender == this || static_cast<int>(msg.WParam) != group_index_ || group_index_ == 0) return;
-      if (sender != nullptr && sender->Pressed() && is_pressed_) {
+      // The group may hold buttons of other classes: the sender is read as a group button.
+      const plat::TGroupButton* sender = plat::GroupButtonSender(msg);
+      if (sender == nullptr || sender == this || static_cast<int>(msg.WParam) != group_index_ || group_index_ == 0) {
+        return;
+      }
+      if (sender->GroupButtonDown() && is_pressed_) {
         is_pressed_ = false;
         StateChange(bsUp);
       }
-      if (sender != nullptr) is_allow_all_up_ = sender->AllowAllUp();
+      is_allow_all_up_ = sender->GroupButtonAllowAllUp();
       return;
     }
     case plat::CM_ENABLEDCHANGED:

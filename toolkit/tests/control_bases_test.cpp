@@ -10,6 +10,7 @@
 
 #include "plat/backend.h"
 #include "plat/forms/exceptions.h"
+#include "plat/forms/extctrls.h"
 #include "plat/forms/forms.h"
 #include "plat/forms/menus.h"
 #include "plat/forms/streams.h"
@@ -330,6 +331,43 @@ TEST_F(ControlBasesTest, GroupButtonsReleaseEachOther) {
   TZLKSpeedButton* plain = AddButton(70);
   plain->SetPressed(true);
   EXPECT_FALSE(plain->Pressed()) << "no group index, no pressed state";
+}
+
+TEST_F(ControlBasesTest, AGroupWithTheClassLibrarysSpeedButtonsIsOneGroup) {
+  TZLKSpeedButton* ours = AddButton(10);
+  ours->SetGroupIndex(1);
+  auto* theirs = new plat::TSpeedButton(form);
+  theirs->SetParent(form);
+  theirs->SetBounds(40, 10, 25, 25);
+  theirs->SetGroupIndex(1);
+  TZLKSpeedButton* other = AddButton(70);
+  other->SetGroupIndex(1);
+  struct Step {
+    const char* name;
+    POINT at;
+    bool ours, theirs, other;
+  };
+  const Step steps[] = {
+      {"ours", {20, 20}, true, false, false},
+      {"theirs", {50, 20}, false, true, false},
+      {"the other of ours", {80, 20}, false, false, true},
+      {"theirs again", {50, 20}, false, true, false},
+      {"ours again", {20, 20}, true, false, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    plat::test::Click(form->Handle(), step.at);
+    plat::test::MoveMouse(form->Handle(), POINT{250, 150});
+    EXPECT_EQ(ours->Pressed(), step.ours);
+    EXPECT_EQ(theirs->Down(), step.theirs);
+    EXPECT_EQ(other->Pressed(), step.other);
+  }
+  EXPECT_EQ(ours->State(), bsOptionSet);
+  EXPECT_EQ(other->State(), bsUp);
+  theirs->SetAllowAllUp(true);
+  EXPECT_TRUE(ours->AllowAllUp()) << "the group takes the sender's AllowAllUp";
+  ours->SetAllowAllUp(false);
+  EXPECT_FALSE(theirs->AllowAllUp());
 }
 
 TEST_F(ControlBasesTest, RepeatedClickFiresAtOnceThenAfterTheDelayThenEveryInterval) {

@@ -17,7 +17,7 @@ namespace components {
 enum class TdxfButtonLayout { dxfGlyphLeft, dxfGlyphRight, dxfGlyphTop, dxfGlyphBottom };
 using enum TdxfButtonLayout;
 
-class TdxfColorButton : public plat::TCustomControl {
+class TdxfColorButton : public plat::TCustomControl, public plat::TGroupButton {
  public:
   explicit TdxfColorButton(plat::TComponent* owner);
   ~TdxfColorButton() override;
@@ -43,6 +43,8 @@ class TdxfColorButton : public plat::TCustomControl {
   // A latched group button comes up when clicked again.
   bool AllowAllUp() const { return is_allow_all_up_; }
   void SetAllowAllUp(bool is_allowed) { is_allow_all_up_ = is_allowed; }
+  bool GroupButtonDown() const override { return is_down_; }
+  bool GroupButtonAllowAllUp() const override { return is_allow_all_up_; }
 
  protected:
   void CreateWnd() override;

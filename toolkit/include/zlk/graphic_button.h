@@ -16,7 +16,7 @@
 
 namespace zlk {
 
-class TZLKBaseGraphicButton : public TZLKBaseControl {
+class TZLKBaseGraphicButton : public TZLKBaseControl, public plat::TGroupButton {
  public:
   explicit TZLKBaseGraphicButton(plat::TComponent* owner);
   ~TZLKBaseGraphicButton() override;
@@ -32,6 +32,8 @@ class TZLKBaseGraphicButton : public TZLKBaseControl {
   void SetGroupIndex(int index);
   bool AllowAllUp() const { return is_allow_all_up_; }
   void SetAllowAllUp(bool is_allowed);
+  bool GroupButtonDown() const override { return is_pressed_; }
+  bool GroupButtonAllowAllUp() const override { return is_allow_all_up_; }
   bool AllowMouseOver() const { return is_allow_mouse_over_; }
   void SetAllowMouseOver(bool is_allowed) { is_allow_mouse_over_ = is_allowed; }
   bool RepeatedClick() const { return is_repeated_click_; }

@@ -49,7 +49,7 @@ constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 constexpr UINT CM_MENUCHANGED = CM_BASE + 21;
 constexpr UINT CM_APPKEYDOWN = CM_BASE + 22;
 constexpr UINT CM_APPSYSCOMMAND = CM_BASE + 23;
-constexpr UINT CM_BUTTONPRESSED = CM_BASE + 24;  // WParam: group index; LParam: the button
+constexpr UINT CM_BUTTONPRESSED = CM_BASE + 24;  // WParam: group index; LParam: the button (TControl*)
 constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 25;
 constexpr UINT CM_ENTER = CM_BASE + 26;
 constexpr UINT CM_EXIT = CM_BASE + 27;
@@ -636,6 +636,29 @@ class TScrollingWinControl : public TWinControl {
   bool is_auto_scroll_ = true;
   bool is_updating_bars_ = false;
 };
+
+// A button that takes part in exclusive groups. Its group hears of it by
+// CM_BUTTONPRESSED, broadcast to the parent's controls with the group index
+// in WParam and the sending button, as a TControl*, in LParam. Buttons of
+// any class may share a group: a receiver reads the sender only through
+// GroupButtonSender, never as one of its own class.
+class TGroupButton {
+ public:
+  // The sender is down (latched) now.
+  virtual bool GroupButtonDown() const = 0;
+  // A group with this button may have every button up.
+  virtual bool GroupButtonAllowAllUp() const = 0;
+
+ protected:
+  ~TGroupButton() = default;
+};
+
+// The sender of a CM_BUTTONPRESSED message as a group button; null when it
+// is none (no sender, or a control of no group).
+const TGroupButton* GroupButtonSender(const TMessage& msg);
+// Tells `control`'s siblings that it, a group button, changed: its group
+// index goes in WParam, the control itself in LParam.
+void BroadcastButtonPressed(TControl& control, int group_index);
 
 }  // namespace plat
 

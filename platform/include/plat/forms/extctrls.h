@@ -113,7 +113,7 @@ enum class TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 using enum TButtonState;
 using TNumGlyphs = int;
 
-class TSpeedButton : public TGraphicControl {
+class TSpeedButton : public TGraphicControl, public TGroupButton {
  public:
   explicit TSpeedButton(TComponent* owner);
   ~TSpeedButton() override;
@@ -128,6 +128,8 @@ class TSpeedButton : public TGraphicControl {
   void SetDown(bool is_down);
   bool AllowAllUp() const { return is_allow_all_up_; }
   void SetAllowAllUp(bool is_allow_all_up);
+  bool GroupButtonDown() const override { return is_down_; }
+  bool GroupButtonAllowAllUp() const override { return is_allow_all_up_; }
   bool Flat() const { return is_flat_; }
   void SetFlat(bool is_flat);
   bool Transparent() const { return is_transparent_; }
