@@ -31,6 +31,16 @@ TZLKButtonPanel::TZLKButtonPanel(plat::TComponent* owner) : TZLKCustomPanelFill(
   control_style_.Exclude(plat::csAcceptsControls);
   control_style_.Exclude(plat::csSetCaption);
   buttons_ = std::make_unique<TZLKSpecialButtons>(this, true);
+  given_width_ = Width();
+  given_height_ = Height();
+}
+
+void TZLKButtonPanel::SetBounds(int left, int top, int width, int height) {
+  if (!is_busy_) {
+    given_width_ = width;
+    given_height_ = height;
+  }
+  TZLKCustomPanelFill::SetBounds(left, top, width, height);
 }
 
 TZLKButtonPanel::~TZLKButtonPanel() {
@@ -73,7 +83,10 @@ void TZLKButtonPanel::SetBorders() {
     ~BusyEnd() { is_busy = false; }
   } busy_end{is_busy_};
   const int bevel_width = Bevel()->Ext();
+  // The client area the given size has (the window's border, if any, kept).
   plat::RECT client = ClientRect();
+  client.right += given_width_ - Width();
+  client.bottom += given_height_ - Height();
   if (Bevel()->Mode() != bmWindows) {
     client.left += bevel_width;
     client.top += bevel_width;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/forms/extctrls.h"
 #include "plat/forms/forms.h"
 #include "plat/testing.h"
 #include "toolkit_fixture.h"
@@ -105,8 +106,8 @@ TEST_F(ButtonPanelTest, LaysOutAgainOnResizeAddBevelAndAfterLoading) {
   EXPECT_EQ(Layout(*panel), (std::vector<int>{20, 20})) << "no buttons: one empty cell";
   for (int i = 0; i < 4; ++i) EXPECT_EQ(panel->AddButton(), i);
   EXPECT_FALSE(panel->GetEmpty());
-  EXPECT_EQ(panel->Width(), 20) << "each added button laid out from the panel as it was";
-  EXPECT_EQ(panel->Height(), 80);
+  EXPECT_EQ(panel->Width(), 80) << "each added button laid out in the size the panel was given";
+  EXPECT_EQ(panel->Height(), 20);
 
   panel->SetBounds(10, 10, 80, 20);
   EXPECT_EQ(Layout(*panel), (std::vector<int>{80, 20, 0, 0, 20, 20, 20, 0, 20, 20, 40, 0, 20, 20, 60, 0, 20, 20}));
@@ -151,9 +152,40 @@ TEST_F(ButtonPanelTest, ASizeLaysOutAgainOnlyWhenItChanged) {
   panel->SetBtnSize(TZLKButtonPanel::kButtonHeight, 25);
   EXPECT_EQ(panel->ButtonHeight(), 25);
   EXPECT_EQ(Layout(*panel), (std::vector<int>{40, 25, 0, 0, 20, 25, 20, 0, 20, 25}));
-  panel->SetBtnSize(TZLKButtonPanel::kButtonWidth, 30);  // 40 px hold one 30-px column
+  panel->SetBtnSize(TZLKButtonPanel::kButtonWidth, 30);  // the 100 px given hold three 30-px columns
   EXPECT_EQ(panel->ButtonWidth(), 30);
-  EXPECT_EQ(Layout(*panel), (std::vector<int>{30, 50, 0, 0, 30, 25, 0, 25, 30, 25}));
+  EXPECT_EQ(Layout(*panel), (std::vector<int>{60, 25, 0, 0, 30, 25, 30, 0, 30, 25}));
+  panel->SetBtnSize(TZLKButtonPanel::kButtonWidth, 60);  // and one of 60
+  EXPECT_EQ(Layout(*panel), (std::vector<int>{60, 50, 0, 0, 60, 25, 0, 25, 60, 25}));
+}
+
+TEST_F(ButtonPanelTest, ButtonsAddedOneByOneAreLaidOutInTheSizeThePanelWasGiven) {
+  struct Case {
+    const char* name;
+    int width, height, count;
+    std::vector<int> layout;  // panel width, height, then per button left, top, width, height
+  };
+  // The same results as the grid table's, where every button was there at once.
+  const Case cases[] = {
+      {"five 20-px buttons in 100 x 40: one row, 100 wide", 100, 40, 5,
+       {100, 20, 0, 0, 20, 20, 20, 0, 20, 20, 40, 0, 20, 20, 60, 0, 20, 20, 80, 0, 20, 20}},
+      {"seven in 60 x 60: three by three", 60, 60, 7,
+       {60, 60, 0, 0, 20, 20, 20, 0, 20, 20, 40, 0, 20, 20, 0, 20, 20, 20, 20, 20, 20, 20, 40, 20, 20, 20,
+        0, 40, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* panel = MakePanel(c.width, c.height);
+    panel->Bevel()->SetBorderWidth(0);
+    auto* below = new plat::TPanel(form);
+    below->SetParent(form);
+    below->SetBounds(10, 10 + c.height, 100, 20);
+    for (int i = 0; i < c.count; ++i) panel->AddButton();
+    EXPECT_EQ(Layout(*panel), c.layout);
+    EXPECT_LE(panel->BoundsRect().bottom, below->Top()) << "the panel stays above the control below it";
+    delete panel;
+    delete below;
+  }
 }
 
 class BusyWatchingPanel : public TZLKButtonPanel {
@@ -219,7 +251,8 @@ TEST_F(ButtonPanelTest, StyleReachesEveryButtonAndCopiesKeepIt) {
   ASSERT_EQ(panel->Buttons()->Count(), 2);
   EXPECT_EQ(panel->Buttons()->Items(1)->Caption(), "B");
   EXPECT_EQ(panel->Buttons()->Items(1)->Button()->Style(), static_cast<int>(ubsFlat));
-  EXPECT_EQ(panel->Height(), 40) << "laid out again for two buttons";
+  EXPECT_EQ(panel->Width(), 40) << "laid out again for two buttons, in one row of the 100 px given";
+  EXPECT_EQ(panel->Height(), 20);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // A panel that lays its special buttons out in a grid of ButtonWidth x
 // ButtonHeight cells, as many columns as fit, and sizes itself around them.
-// Sizes below 1 count as 1 in the layout, so it never divides by zero.
+// The grid is reckoned in the size the panel was last given from outside,
+// not the size it shrank itself to, so buttons added one by one end as if
+// they had come at once. Sizes below 1 count as 1 in the layout, so it
+// never divides by zero.
 #ifndef ZLK_BUTTON_PANEL_H_
 #define ZLK_BUTTON_PANEL_H_
 
@@ -49,6 +52,8 @@ class TZLKButtonPanel : public TZLKCustomPanelFill, public TZLKSpecialButtonHost
   void SetBorders();
   // The layout is running.
   bool Busy() const { return is_busy_; }
+  // Bounds set from outside the layout are the size the grid is reckoned in.
+  void SetBounds(int left, int top, int width, int height) override;
 
   TZLKButtonPanelClickEvent OnButtonClick;
 
@@ -65,6 +70,8 @@ class TZLKButtonPanel : public TZLKCustomPanelFill, public TZLKSpecialButtonHost
   int button_width_ = 20;
   TZLKUserButtonStyle button_style_ = ubsAutoDetect;
   bool is_busy_ = false;
+  int given_width_ = 0;
+  int given_height_ = 0;
 };
 
 }  // namespace zlk
