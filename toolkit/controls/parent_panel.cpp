@@ -7,6 +7,7 @@
 #include "plat/messages.h"
 #include "zlk/application.h"
 #include "zlk/containers.h"
+#include "zlk/font_metrics.h"
 #include "zlk/text_drawing.h"
 
 namespace zlk {
@@ -101,7 +102,7 @@ TZLKCustomPanelFill::TZLKCustomPanelFill(plat::TComponent* owner)
       caption_fx_(std::make_unique<TZLKFxCaption>()),
       fill_(std::make_unique<TZLKFillObject>()) {
   control_style_.Include(plat::csSetCaption);
-  caption_fx_->OnChange = [this](plat::TObject*) { CaptionChanged(); };
+  caption_fx_->OnChange = [this](plat::TObject*) { CaptionFxChanged(); };
   fill_->OnChange = [this](plat::TObject*) { FillChanged(); };
 }
 
@@ -139,7 +140,32 @@ void TZLKCustomPanelFill::FillChanged() {
 
 void TZLKCustomPanelFill::BackFXChanged() { FillChanged(); }
 
+bool TZLKCustomPanelFill::IsRotatedOnAFlatFont() {
+  return caption_fx_->Angle() != 0 && !ZLKIsTrueTypeFont(*Font());
+}
+
+void TZLKCustomPanelFill::CaptionFxChanged() {
+  // Only TrueType faces turn: a caption turned on another font takes the
+  // toolkit's TrueType face (whose change comes back through FontChanged).
+  if (IsRotatedOnAFlatFont()) {
+    Font()->SetName(kZLKTrueTypeFace);
+    return;
+  }
+  CaptionChanged();
+}
+
+void TZLKCustomPanelFill::FontChanged() {
+  // A font that cannot turn puts a turned caption upright (which comes back
+  // through CaptionFxChanged).
+  if (IsRotatedOnAFlatFont()) {
+    caption_fx_->SetAngle(0);
+    return;
+  }
+  CaptionChanged();
+}
+
 void TZLKCustomPanelFill::CaptionChanged() {
+  Canvas()->Font()->Assign(Font());
   Invalidate();
   NotifyControls(plat::CM_FONTCHANGED);
 }
@@ -167,7 +193,7 @@ void TZLKCustomPanelFill::Dispatch(plat::TMessage& msg) {
   switch (msg.Msg) {
     case plat::CM_FONTCHANGED:
       TZLKCustomParentPanel::Dispatch(msg);
-      CaptionChanged();
+      FontChanged();
       return;
     case CM_ZLKBEVELCHANGED:
       TZLKCustomParentPanel::Dispatch(msg);

@@ -10,6 +10,7 @@
 #include "plat/messages.h"
 #include "plat/user.h"
 #include "toolkit_fixture.h"
+#include "zlk/font_metrics.h"
 #include "zlk/parent_panel.h"
 #include "zlk/scroll_box.h"
 
@@ -195,6 +196,31 @@ TEST_F(ScrollBoxTest, PanelWithoutAnImageHasNoCacheAndPassesTheBackgroundOn) {
   const uint32_t pixel = image.At(4, 3);
   EXPECT_EQ(pixel >> 16 & 0xFF, 189u) << std::hex << pixel;
   EXPECT_EQ(pixel >> 8 & 0xFF, 158u) << std::hex << pixel;
+}
+
+TEST_F(ScrollBoxTest, ARotatedCaptionKeepsToTrueTypeFonts) {
+  auto* panel = new TZLKCustomPanelFill(form);
+  panel->SetParent(form);
+  panel->SetBounds(260, 10, 50, 100);
+  panel->SetCaption("Scan");
+  panel->Font()->SetName("PlatTest Raster");  // the test engine's font that is not TrueType
+  ASSERT_FALSE(ZLKIsTrueTypeFont(*panel->Font()));
+  // Turning the caption switches the font to the toolkit's TrueType face.
+  panel->CaptionFx()->SetAngle(90);
+  EXPECT_EQ(panel->CaptionFx()->Angle(), 90);
+  EXPECT_EQ(panel->Font()->Name(), kZLKTrueTypeFace);
+  EXPECT_TRUE(ZLKIsTrueTypeFont(*panel->Font()));
+  // Choosing a font that cannot turn puts the caption upright.
+  panel->Font()->SetName("PlatTest Raster");
+  EXPECT_EQ(panel->CaptionFx()->Angle(), 0);
+  EXPECT_EQ(panel->Font()->Name(), "PlatTest Raster");
+  // A TrueType font keeps its angle and its face.
+  panel->Font()->SetName("PlatTest");
+  panel->CaptionFx()->SetAngle(270);
+  panel->Font()->SetSize(14);
+  EXPECT_EQ(panel->CaptionFx()->Angle(), 270);
+  EXPECT_EQ(panel->Font()->Name(), "PlatTest");
+  delete panel;
 }
 
 }  // namespace

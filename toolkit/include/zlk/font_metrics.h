@@ -27,6 +27,10 @@ struct TZLK3DTextStyle {
 // 3-6 light and shadow depth, 7 the shadow depth, others nothing.
 int ZLK3DTextDepth(const TZLK3DTextStyle& caption);
 
+// The toolkit's TrueType face: what a control switches to when a rotated
+// caption meets a font that cannot be turned.
+inline constexpr const char* kZLKTrueTypeFace = "Arial";
+
 bool ZLKIsTrueTypeFont(plat::TFont& font);
 // The same for the font selected into the canvas.
 bool ZLKIsTrueTypeFontCheck(plat::TCanvas& canvas);

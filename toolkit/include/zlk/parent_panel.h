@@ -73,6 +73,11 @@ class TZLKCustomPanelFill : public TZLKCustomParentPanel {
 
  private:
   void FillChanged();
+  // The caption's effects or the font changed: both keep a turned caption
+  // to a TrueType face, then the caption is laid out again.
+  void CaptionFxChanged();
+  void FontChanged();
+  bool IsRotatedOnAFlatFont();
   void CaptionChanged();
 
   TZLKAlignment alignment_ = agCenter;
