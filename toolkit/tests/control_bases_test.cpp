@@ -160,6 +160,8 @@ TEST_F(ControlBasesTest, AcceleratorClicksAPlainButtonAndTogglesAGroupButton) {
   option->SetAllowAllUp(true);
   int clicks = 0;
   plain->OnClick = [&](plat::TObject*) { ++clicks; };
+  // The pointer away from the buttons, wherever an earlier test left it.
+  plat::test::MoveMouse(form->Handle(), POINT{250, 150});
   EXPECT_EQ(plain->Perform(plat::CM_DIALOGCHAR, 's', 0), 1);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(plain->State(), bsUp) << "released, the pointer is elsewhere";

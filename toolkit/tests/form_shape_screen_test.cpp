@@ -94,19 +94,43 @@ TEST_F(FormShapeOnScreen, AStarShapedFormShowsTheDesktopAroundItAndMovesWhenDrag
   for (int x = 150; x < 250 && !is_browse_drawn; ++x) is_browse_drawn = shown.At(x, 216) != shown.At(150, 216);
   EXPECT_TRUE(is_browse_drawn) << "the browse edit";
 
-  // A real drag by the client area; a form timer watches while the loop runs.
+  // A real drag by the client area, one action at a time: each xdotool
+  // action waits for the effect of the one before it, as a person's hand
+  // would wait for the window.
   const POINT from = form->ClientToScreen(kDragPoint);
+  const POINT halfway{from.x + 20, from.y + 10};
   const POINT to{from.x + kDragBy.x, from.y + kDragBy.y};
-  const std::string drag = "xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
-                           " sleep 0.3 mousedown 1 sleep 0.3 mousemove " + std::to_string(from.x + 20) + " " +
-                           std::to_string(from.y + 10) + " sleep 0.2 mousemove " + std::to_string(to.x) + " " +
-                           std::to_string(to.y) + " sleep 0.3 mouseup 1 &";
-  const auto is_moved = [&] {
-    RECT now{};
-    plat::GetWindowRect(form->Handle(), &now);
-    return now.left == kStart.x + kDragBy.x && now.top == kStart.y + kDragBy.y && plat::GetCapture() == nullptr;
+  bool is_pressed = false;
+  const plat::UINT_PTR press_hook = form->AddWindowProcHook([&](plat::TMessage& msg) {
+    if (msg.Msg == plat::WM_NCLBUTTONDOWN) is_pressed = true;
+    return false;
+  });
+  const auto mousemove = [](POINT at) {
+    return "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y);
   };
-  EXPECT_EQ(RunLoopWithShell(form, drag, is_moved, std::chrono::seconds(8)), 0);
+  const auto form_at = [&](POINT offset) {
+    return [&form, offset] {
+      RECT now{};
+      plat::GetWindowRect(form->Handle(), &now);
+      return now.left == kStart.x + offset.x && now.top == kStart.y + offset.y;
+    };
+  };
+  const auto is_cursor_at = [](POINT at) {
+    return [at] {
+      POINT now{};
+      plat::GetCursorPos(&now);
+      return now.x == at.x && now.y == at.y;
+    };
+  };
+  const std::vector<ShellStep> drag = {
+      {mousemove(from), is_cursor_at(from)},
+      {"xdotool mousedown 1", [&] { return is_pressed; }},
+      {mousemove(halfway), form_at(POINT{20, 10})},
+      {mousemove(to), form_at(kDragBy)},
+      {"xdotool mouseup 1", [&] { return form_at(kDragBy)() && plat::GetCapture() == nullptr; }},
+  };
+  EXPECT_EQ(RunLoopWithShellSteps(form, drag, std::chrono::seconds(30)), 0);
+  form->RemoveWindowProcHook(press_hook);
   RECT moved{};
   plat::GetWindowRect(form->Handle(), &moved);
   EXPECT_EQ(moved.left, kStart.x + kDragBy.x);

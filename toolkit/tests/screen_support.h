@@ -1,6 +1,7 @@
 // Helpers of the toolkit's screen tests: where their photographs go, a
-// colour as a photograph shows it, and shell commands (xdotool) with their
-// exit status.
+// colour as a photograph shows it, shell commands (xdotool) with their exit
+// status, and the loop that runs a person's actions one by one, each once
+// the one before it has taken effect.
 #ifndef ZLK_TESTS_SCREEN_SUPPORT_H_
 #define ZLK_TESTS_SCREEN_SUPPORT_H_
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "plat/forms/controls.h"
 #include "plat/forms/forms.h"
@@ -37,24 +39,39 @@ inline int Shell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs the application's loop while real input arrives: on the first tick
-// of a 100 ms timer of `window` runs `command` (xdotool) in the shell, then
-// ends the loop once `is_done` holds or `limit` has passed. The command's
-// exit status.
-inline int RunLoopWithShell(plat::TWinControl* window, const std::string& command, const std::function<bool()>& is_done,
-                            std::chrono::seconds limit) {
+// One action of a person (an xdotool command) and the test of its effect.
+struct ShellStep {
+  std::string command;
+  std::function<bool()> is_done;
+};
+
+// Runs the application's loop while real input arrives: on the ticks of a
+// 100 ms timer of `window` runs each step's command in the shell, each once
+// the step before it has taken effect, and ends the loop once the last one
+// has, or when `limit` has passed (a guard, not a measure: the steps wait
+// for effects, not for time). The exit status of the first command that
+// failed, else 0.
+inline int RunLoopWithShellSteps(plat::TWinControl* window, const std::vector<ShellStep>& steps,
+                                 std::chrono::seconds limit) {
   constexpr plat::UINT_PTR kStepTimer = 77;
-  bool is_started = false;
+  size_t next = 0;        // the step whose command runs next
+  bool is_waiting = false;  // the command of step `next` ran, its effect is awaited
   int status = 0;
   const auto started = std::chrono::steady_clock::now();
   const plat::UINT_PTR hook = window->AddWindowProcHook([&](plat::TMessage& msg) {
     if (msg.Msg != plat::WM_TIMER || msg.WParam != kStepTimer) return false;
-    if (!is_started) {
-      is_started = true;
-      status = Shell(command);
-    } else if (is_done() || std::chrono::steady_clock::now() - started > limit) {
+    if (is_waiting && steps[next].is_done()) {
+      is_waiting = false;
+      ++next;
+    }
+    const bool is_over = std::chrono::steady_clock::now() - started > limit;
+    if (next == steps.size() || is_over) {
       plat::KillTimer(window->Handle(), kStepTimer);
       plat::Application->Terminate();
+    } else if (!is_waiting) {
+      is_waiting = true;
+      const int step_status = Shell(steps[next].command);
+      if (status == 0) status = step_status;
     }
     return true;
   });
@@ -62,6 +79,12 @@ inline int RunLoopWithShell(plat::TWinControl* window, const std::string& comman
   plat::Application->Run();
   window->RemoveWindowProcHook(hook);
   return status;
+}
+
+// The same for one command.
+inline int RunLoopWithShell(plat::TWinControl* window, const std::string& command, const std::function<bool()>& is_done,
+                            std::chrono::seconds limit) {
+  return RunLoopWithShellSteps(window, {ShellStep{command, is_done}}, limit);
 }
 
 }  // namespace zlk::test
