@@ -50,6 +50,29 @@ Bytes Decompress(const Bytes& block) {
   return dest;
 }
 
+Bytes Concat(const std::vector<Bytes>& parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// A..Q, sixteen of each.
+Bytes SeventeenRuns() {
+  Bytes out;
+  for (char c = 'A'; c <= 'Q'; ++c) out.insert(out.end(), 16, static_cast<uint8_t>(c));
+  return out;
+}
+
+// Flag, control word 0xFFFF, sixteen run items (0, count - 16 = 0, the
+// letter), a second control word 0x8000 (one item, shifted to bit 15), the
+// seventeenth run item.
+Bytes SeventeenRunsBlock() {
+  Bytes out{0x40, 0xFF, 0xFF};
+  for (char c = 'A'; c <= 'P'; ++c) out.insert(out.end(), {0x00, 0x00, 0x00, static_cast<uint8_t>(c)});
+  out.insert(out.end(), {0x80, 0x00, 0x00, 0x00, 0x00, 'Q'});
+  return out;
+}
+
 TEST_F(Lzrw, GoldenVectors) {
   struct Case {
     const char* name;
@@ -62,6 +85,24 @@ TEST_F(Lzrw, GoldenVectors) {
       {"100 A", Repeat("A", 100), {0x40, 0x80, 0x00, 0x00, 0x00, 0x54, 0x41}},
       {"abcd x4", Repeat("abcd", 4), {0x40, 0x08, 0x00, 0x61, 0x62, 0x63, 0x64, 0x00, 0x49}},
       {"ab x20", Repeat("ab", 20), {0x40, 0x30, 0x00, 0x61, 0x62, 0x00, 0x2f, 0x01, 0x2f, 0x61, 0x62}},
+      // Worked out by hand from the coder's steps. A run of 20, three
+      // literals (no earlier three bytes to copy), and a run of 16 that ends
+      // the block: items run, lit, lit, lit, run; control 10001 shifted to
+      // 0x8800.
+      {"run, literals, run at the end", Concat({Repeat("A", 20), Text("xyz"), Repeat("B", 16)}),
+       {0x40, 0x88, 0x00, 0x00, 0x00, 0x04, 0x41, 0x78, 0x79, 0x7A, 0x00, 0x00, 0x00, 0x42}},
+      // A run stops at 4095 (0x0FEF + 16); of the five bytes after it the
+      // first is a literal (a run leaves the hash table alone), the next
+      // four copy it from distance 1 (16 + 4 - 3 = 0x0011), then q.
+      {"a run longer than 4095", Concat({Repeat("Z", 4100), Text("q")}),
+       {0x40, 0xA0, 0x00, 0x00, 0x0F, 0xEF, 0x5A, 0x5A, 0x00, 0x11, 0x71}},
+      // Period 3: three literals, a copy of 18 from distance 3
+      // (3 x 16 + 15 = 0x003F), then the last 9 bytes from distance 18,
+      // where the latest "abc" stood (18 x 16 + 6 = 0x0126). The three
+      // triples hash to 2749, 896 and 20: no collision.
+      {"period 3, ten times", Repeat("abc", 10), {0x40, 0x18, 0x00, 0x61, 0x62, 0x63, 0x00, 0x3F, 0x01, 0x26}},
+      // Seventeen runs of 16: the 17th item starts a second control word.
+      {"seventeen runs", SeventeenRuns(), SeventeenRunsBlock()},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
