@@ -179,7 +179,13 @@ TZLKListItemClassType ZLKListGetFileType(const std::string& file_name, int32_t& 
   count = -1;
   plat::TFileStream stream(file_name, plat::fmOpenRead | plat::fmShareDenyWrite);
   const TZLKListItemClassType kind = ZLKReadListMagic(stream);
-  if (kind == icInvalid) return kind;
+  if (kind == icInvalid) {
+    // Count is given for any magic, as it stands; only a known kind's is
+    // checked against its table. A file too short to hold one leaves -1.
+    uint8_t bytes[4];
+    if (stream.Position() == kHeaderBytes - 4 && stream.Read(bytes, 4) == 4) count = DecodeInt32Le(bytes);
+    return kind;
+  }
   std::vector<int32_t> table = ZLKReadOffsetTable(stream);
   count = static_cast<int32_t>(table.size());
   if (offsets != nullptr) *offsets = std::move(table);

@@ -280,14 +280,16 @@ TEST_F(ListFileTest, FileTypeByMagic) {
                  {"ZLKGLL50", icGeneric},   {"ZLKRTL50", icRTF},    {"ZLKBML31", icInvalid}, {"zlkbml30", icInvalid}};
   for (const auto& m : kMagics) {
     SCOPED_TRACE(m.magic);
+    // An unknown kind's Count is read as it stands: no table follows it here.
+    const int32_t stored_count = m.kind == icInvalid ? 7 : 0;
     Bytes bytes{8};
     bytes.insert(bytes.end(), m.magic, m.magic + 8);
-    Append(bytes, Int32(0));
+    Append(bytes, Int32(stored_count));
     const std::string path = WorkPath("kind.lst");
     WriteFile(path, bytes);
     int32_t count = 99;
     EXPECT_EQ(ZLKListGetFileType(path, count, nullptr), m.kind);
-    EXPECT_EQ(count, m.kind == icInvalid ? -1 : 0);
+    EXPECT_EQ(count, stored_count) << "Count is given for any magic";
   }
   const std::string short_path = WorkPath("short.lst");
   WriteFile(short_path, Bytes{8, 'Z', 'L', 'K'});

@@ -109,7 +109,8 @@ std::vector<int32_t> ZLKReadOffsetTable(plat::TStream& stream);
 TZLKListItemClassType ZLKReadListMagic(plat::TStream& stream);
 
 // The kind of a list file (icInvalid for no known magic) and its Count (-1
-// until it is read); for a known kind with `offsets` given, the offsets
+// until it is read; after an unknown magic the int32 there as it stands,
+// unchecked); for a known kind with `offsets` given, the offsets
 // list receives the table. A Count or table that breaks the checks raises
 // EReadError; a file that cannot be opened raises EFOpenError.
 TZLKListItemClassType ZLKListGetFileType(const std::string& file_name, int32_t& count, std::vector<int32_t>* offsets);
