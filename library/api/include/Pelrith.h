@@ -721,7 +721,7 @@ PELRITH_API int32_t PELRITH_STDCALL CmiInquireValuesAddressSpace(const void* add
                                                                  int32_t* status) PELRITH_NOEXCEPT; /* 42 */
 /* CmiImportAndParse (43): as CmiReadAndParse, for the file image of `size`
  *   bytes at `address`. An uncompressed BMP comes back as a copy of the
- *   bytes after its 14-byte file header.
+ *   bytes after its 14-byte file header, its plane count set to 1.
  *   Options: "repository"; PNG: "progressive", "interlacePass" (1..7). */
 PELRITH_API int32_t PELRITH_STDCALL CmiImportAndParse(const void* address, HGLOBAL* images, int32_t count,
                                                       int32_t format, int32_t firstIndex, int32_t size,
@@ -794,7 +794,10 @@ PELRITH_API HGLOBAL PELRITH_STDCALL CmiHandleFormatConvert(HGLOBAL handle, int32
  *        deleting every page removes the file.
  *   A missing file gives 26 (but for 56); a range beyond the file -100.
  *   Existing pages keep their bytes and compression; the file is replaced
- *   atomically, so a failure leaves it as it was.
+ *   atomically, so a failure leaves it as it was. Each call holds the file
+ *   under an exclusive lock (flock) from its first read to its last write, so
+ *   two writers never interleave; a lock held elsewhere is waited for up to
+ *   30 s, then the call gives 25 and leaves the file untouched.
  *   Options (the new pages; checked as by CmiGenerateAndWrite for TIFF):
  *   "compression" (25 LZW gives 12), "newSubfileType", "predictor", "k",
  *   "xResolution", "yResolution", "repository"; "quarityFactor",
