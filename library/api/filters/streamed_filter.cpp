@@ -22,12 +22,13 @@ const WindowShape kShape3x3{kFilterKernelSide, kFilterKernelSide};
 
 std::vector<int16_t> Weights(const Kernel3x3& kernel) { return {std::begin(kernel.weights), std::end(kernel.weights)}; }
 
-// Find edges: the gradient's edges dark on a light ground.
+// Find edges: the gradient's edges dark on a light ground, over pixels of
+// `pixel_bytes` samples.
 class InvertedGradientRows {
  public:
-  InvertedGradientRows()
-      : rows_(kShape3x3, EdgeKernelWeights(kEdgeKernelHorizontal, kFilterKernelSide, kFilterKernelSide),
-              EdgeKernelWeights(kEdgeKernelVertical, kFilterKernelSide, kFilterKernelSide),
+  explicit InvertedGradientRows(int32_t pixel_bytes)
+      : rows_(SpreadShape(pixel_bytes), Spread(kEdgeKernelHorizontal, pixel_bytes),
+              Spread(kEdgeKernelVertical, pixel_bytes),
               EdgeKernelScale(kEdgeKernelHorizontal, kFilterKernelSide, kFilterKernelSide), kGradientSumOfMagnitudes) {}
   const WindowShape& shape() const { return rows_.shape(); }
   void Filter(const PaddedWindow& window, int64_t count, uint8_t* out) const {
@@ -36,6 +37,12 @@ class InvertedGradientRows {
   }
 
  private:
+  static std::vector<int16_t> Spread(int32_t code, int32_t pixel_bytes) {
+    WindowShape shape;
+    return SpreadWindow(kShape3x3, EdgeKernelWeights(code, kFilterKernelSide, kFilterKernelSide), pixel_bytes, &shape);
+  }
+  static WindowShape SpreadShape(int32_t pixel_bytes) { return {(kFilterKernelSide - 1) * pixel_bytes + 1, kFilterKernelSide}; }
+
   GradientRows rows_;
 };
 
@@ -86,12 +93,20 @@ class SplitRows {
   std::vector<int64_t> slot_rows_;
 };
 
-// Runs `rows` over the rectangle, row by row from the top. Each band gets
-// its own padded window, which copies a line once as it enters (with the
-// mirrored columns) and keeps it while the window holds it; an 8-bit line is
-// the caller's row itself.
+// How the samples of 24-bit rows reach a filter: as the interleaved row
+// itself, with a window spread over the pixels' bytes (filters that weigh
+// each cell, whose sums do not care where a cell lies), or split into three
+// sample lines filtered one by one (the rank filters, whose windows slide
+// along a line).
+enum class ColourRows { kInterleaved, kSplit };
+
+// Runs `rows` over the rectangle, row by row from the top. An 8-bit line, and
+// an interleaved 24-bit one, is the caller's row itself; split lines are
+// made as rows enter the window. Each window copies a line once as it
+// enters (with the mirrored columns) and keeps it while it holds it.
 template <typename Rows>
-HGLOBAL StreamRows(CmiCall& call, const CmiSource& source, const CmiRectangle& rect, const Rows& rows) {
+HGLOBAL StreamRows(CmiCall& call, const CmiSource& source, const CmiRectangle& rect, const Rows& rows,
+                   ColourRows colour_rows) {
   PackedResult result;
   if (!result.Create(call, source)) return 0;
   const int bands = source.info.bits_per_pixel == 24 ? SplitRows::kBands : 1;
@@ -99,15 +114,19 @@ HGLOBAL StreamRows(CmiCall& call, const CmiSource& source, const CmiRectangle& r
   const auto left = static_cast<size_t>(rect.x * bands);
   const auto middle = static_cast<size_t>(rect.width * bands);
   const SourceRows in(source);
+  const bool whole_pixels = bands == 1 || colour_rows == ColourRows::kInterleaved;
 
   std::vector<PaddedWindow> windows;
-  windows.reserve(static_cast<size_t>(bands));
-  for (int b = 0; b < bands; ++b) {
-    windows.emplace_back(rows.shape(), Boundary::kMirror, rect.width, rect.height, 0, rect.width);
+  const int window_count = whole_pixels ? 1 : bands;
+  windows.reserve(static_cast<size_t>(window_count));
+  for (int b = 0; b < window_count; ++b) {
+    const int32_t pixel_bytes = whole_pixels ? bands : 1;
+    const int64_t row_bytes = rect.width * pixel_bytes;
+    windows.emplace_back(rows.shape(), Boundary::kMirror, row_bytes, rect.height, 0, row_bytes, pixel_bytes);
   }
   std::optional<SplitRows> split;
   std::vector<uint8_t> filtered;
-  if (bands > 1) {
+  if (!whole_pixels) {
     split.emplace(rect.width, rows.shape().height);
     filtered.resize(static_cast<size_t>(bands * rect.width));
   }
@@ -123,9 +142,9 @@ HGLOBAL StreamRows(CmiCall& call, const CmiSource& source, const CmiRectangle& r
     }
     std::memcpy(to, from, left);
     std::memcpy(to + left + middle, from + left + middle, payload - left - middle);
-    if (bands == 1) {
+    if (whole_pixels) {
       windows[0].LoadLines(ry, [&](int64_t r) { return in.Row(rect.y + r) + left; });
-      rows.Filter(windows[0], rect.width, to + left);
+      rows.Filter(windows[0], static_cast<int64_t>(middle), to + left);
       continue;
     }
     for (int b = 0; b < bands; ++b) {
@@ -146,25 +165,33 @@ bool CanStreamFilter(const PackedBitmapInfo& info) {
 
 HGLOBAL StreamNeighbourhoodFilter(CmiCall& call, const CmiSource& source, const CmiRectangle& rect,
                                   const FilterRequest& request) {
-  const auto run = [&](const auto& rows) { return StreamRows(call, source, rect, rows); };
+  // The 3 x 3 kernels spread over the bytes of a pixel row.
+  const int32_t pixel_bytes = source.info.bits_per_pixel / 8;
+  WindowShape shape;
+  const auto spread = [&](const std::vector<int16_t>& weights) {
+    return SpreadWindow(kShape3x3, weights, pixel_bytes, &shape);
+  };
+  const auto run = [&](const auto& rows) { return StreamRows(call, source, rect, rows, ColourRows::kInterleaved); };
   switch (request.filter) {
     case NeighbourhoodFilter::kEmboss:
     case NeighbourhoodFilter::kSharpen: {
       const WeightedKernel3x3& fixed = WeightedKernelFor(request);
-      return run(WeightedRows(kShape3x3, Weights(fixed.kernel), fixed.kernel.scale_factor, fixed.a, fixed.b, fixed.c));
+      const std::vector<int16_t> weights = spread(Weights(fixed.kernel));
+      return run(WeightedRows(shape, weights, fixed.kernel.scale_factor, fixed.a, fixed.b, fixed.c));
     }
     case NeighbourhoodFilter::kBlur:
     case NeighbourhoodFilter::kEdgeEnhance:
     case NeighbourhoodFilter::kEdgeDetection: {
       const Kernel3x3& kernel = ConvolutionKernelFor(request);
-      return run(ConvolutionRows(kShape3x3, Weights(kernel), kernel.scale_factor));
+      const std::vector<int16_t> weights = spread(Weights(kernel));
+      return run(ConvolutionRows(shape, weights, kernel.scale_factor));
     }
-    case NeighbourhoodFilter::kFindEdges: return run(InvertedGradientRows());
+    case NeighbourhoodFilter::kFindEdges: return run(InvertedGradientRows(pixel_bytes));
     case NeighbourhoodFilter::kMedian:
     case NeighbourhoodFilter::kRankOrder: {
       const int32_t side = 2 * request.radius + 1;
       const std::vector<uint8_t> mask(static_cast<size_t>(side) * static_cast<size_t>(side), 1);
-      return run(RankRows({side, side}, mask, RankFor(request)));
+      return StreamRows(call, source, rect, RankRows({side, side}, mask, RankFor(request)), ColourRows::kSplit);
     }
   }
   return call.Fail(kCmiStatusBadArgument);

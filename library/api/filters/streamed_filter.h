@@ -1,8 +1,10 @@
 // The neighbourhood filters over the caller's rows: no image object, no
 // whole-page intermediate. 8-bit rows are the filter's source rows as they
-// lie in the caller's bitmap; 24-bit rows are split into their three sample
-// lines as each row enters the filter's window, so only the window's rows
-// are held. Results go straight into the rows of the bitmap returned.
+// lie in the caller's bitmap, and so are 24-bit rows for the filters that
+// weigh cells (their kernels spread over the bytes of the pixels); for the
+// rank filters 24-bit rows are split into their three sample lines as each
+// row enters the filter's window, so only the window's rows are held.
+// Results go straight into the rows of the bitmap returned.
 #ifndef PELRITH_API_FILTERS_STREAMED_FILTER_H_
 #define PELRITH_API_FILTERS_STREAMED_FILTER_H_
 

@@ -126,11 +126,35 @@ int OpenPort(IpiSystem* sys, Port& port, BandWalk walk) {
   return kIpiNoError;
 }
 
+// A windowed source whose bytes no destination can reach reads its window
+// rows where they lie; one that a destination shares (an operator writing its
+// own source) keeps reading the window's copies, made before the rows change.
+void AllowWindowsInPlace(Port* ports, int source_count, int count) {
+  for (int p = 0; p < source_count; ++p) {
+    if (ports[p].image.window_rows <= 1) continue;
+    for (int k = 0; k < ports[p].image.planes; ++k) {
+      IpiStream* source = ports[p].planes[k].stream();
+      bool shared = false;
+      for (int d = source_count; d < count && !shared; ++d) {
+        for (int j = 0; j < ports[d].image.planes && !shared; ++j) {
+          shared = IpiStreamsShareBytes(*source, *ports[d].planes[j].stream());
+        }
+      }
+      if (!shared) IpiAllowWindowInPlace(source);
+    }
+  }
+}
+
 // The walk over an opened set of ports.
 class FrameWalk {
  public:
-  FrameWalk(IpiSystem* sys, BandWalk walk, Port* ports, int source_count, int destination_count)
-      : sys_(sys), walk_(walk), ports_(ports), source_count_(source_count), port_count_(source_count + destination_count) {}
+  FrameWalk(IpiSystem* sys, BandWalk walk, Port* ports, int source_count, int destination_count, RowJoining joining)
+      : sys_(sys),
+        walk_(walk),
+        ports_(ports),
+        source_count_(source_count),
+        port_count_(source_count + destination_count),
+        joining_(joining) {}
 
   int Run(FrameRowFunction function, void* context) {
     const Port& reference = ports_[port_count_ > source_count_ ? source_count_ : 0];
@@ -165,6 +189,10 @@ class FrameWalk {
     for (int64_t b = first[kDimB]; b <= last[kDimB]; ++b) {
       for (int64_t t = first[kDimT]; t <= last[kDimT]; ++t) {
         for (int64_t z = first[kDimZ]; z <= last[kDimZ]; ++z) {
+          if (RowsJoin(z, t, b)) {
+            IPI_RETURN_IF_ERROR(JoinedRows(function, context, z, t, b));
+            continue;
+          }
           for (int64_t y = first[kDimY]; y <= last[kDimY]; ++y) {
             IPI_RETURN_IF_ERROR(Row(function, context, y, z, t, b));
           }
@@ -175,6 +203,50 @@ class FrameWalk {
   }
 
  private:
+  // The element index of the region's row y in plane k of a port.
+  int64_t ElementOf(const Port& port, int k, int64_t y, int64_t z, int64_t t, int64_t b) const {
+    const int64_t reference[5] = {region_.first[kDimX], y, z, t, b};
+    int64_t own[5];
+    for (int i = 0; i < 5; ++i) own[i] = reference[i] - port.offset[i];
+    if (walk_ == BandWalk::kFixed) own[kDimB] = k;
+    return RowElement(port, own);
+  }
+
+  // Whether the region's rows of plane (z, t, b) may go to an elementwise
+  // kernel as one: every image shows whole rows of whole bytes, with no
+  // window and no gate, and its rows there lie one after another in memory.
+  bool RowsJoin(int64_t z, int64_t t, int64_t b) const {
+    if (joining_ != RowJoining::kElementwise || row_.gate_word != 0) return false;
+    const int64_t rows = region_.last[kDimY] - region_.first[kDimY] + 1;
+    for (int p = 0; p < port_count_; ++p) {
+      const Port& port = ports_[p];
+      if (port.extent[kDimX] != row_.count || port.bits % 8 != 0 || port.image.window_rows != 1) return false;
+      for (int k = 0; k < port.image.planes; ++k) {
+        const int64_t element = ElementOf(port, k, region_.first[kDimY], z, t, b);
+        if (!IpiRowsLieInPlace(*port.planes[k].stream(), element, rows)) return false;
+      }
+    }
+    return true;
+  }
+
+  // The plane's rows as one row: each destination's rows fetched to their
+  // end first, so that a fresh block holds its zeros (or its data) there.
+  int JoinedRows(FrameRowFunction function, void* context, int64_t z, int64_t t, int64_t b) {
+    const int64_t y0 = region_.first[kDimY];
+    const int64_t last_y = region_.last[kDimY];
+    for (int p = source_count_; p < port_count_; ++p) {
+      for (int k = 0; k < ports_[p].image.planes; ++k) {
+        const int64_t element = ElementOf(ports_[p], k, last_y, z, t, b);
+        if (IpiGetOutputRow(sys_, ports_[p].planes[k].stream(), element) == nullptr) return IpiGetLastError(sys_);
+      }
+    }
+    const int64_t width = row_.count;
+    row_.count = width * (last_y - y0 + 1);
+    const int status = Row(function, context, y0, z, t, b);
+    row_.count = width;
+    return status;
+  }
+
   int Row(FrameRowFunction function, void* context, int64_t y, int64_t z, int64_t t, int64_t b) {
     row_.y = y;
     row_.z = z;
@@ -236,6 +308,7 @@ class FrameWalk {
   Port* ports_;
   int source_count_;
   int port_count_;
+  RowJoining joining_;
   FrameRegion region_;
   FrameRow row_;
   std::vector<uint8_t> open_;
@@ -353,7 +426,8 @@ RowRef RowRef::WindowRow(int k) const {
 }
 
 int RunFrameFunction(IpiSystem* sys, BandWalk walk, std::initializer_list<FrameImage> sources,
-                     std::initializer_list<FrameImage> destinations, FrameRowFunction function, void* context) {
+                     std::initializer_list<FrameImage> destinations, FrameRowFunction function, void* context,
+                     RowJoining joining) {
   IPI_RETURN_IF_ERROR(IpiCheckSystem(sys));
   assert(sources.size() <= kMaxFrameImages && destinations.size() <= kMaxFrameImages);
   assert(sources.size() + destinations.size() > 0);
@@ -378,8 +452,9 @@ int RunFrameFunction(IpiSystem* sys, BandWalk walk, std::initializer_list<FrameI
   }
   int status = kIpiNoError;
   for (int p = 0; p < count && status == 0; ++p) status = OpenPort(sys, ports[p], walk);
+  if (status == 0) AllowWindowsInPlace(ports, source_count, count);
   if (status == 0) {
-    FrameWalk frame(sys, walk, ports, source_count, count - source_count);
+    FrameWalk frame(sys, walk, ports, source_count, count - source_count, joining);
     status = frame.Run(function, context);
   }
   // Close everything, also after a failure; the first failure is the result.

@@ -221,17 +221,28 @@ struct FrameImage {
 // Called once per row; returns 0, or a status it has reported (the run stops).
 using FrameRowFunction = int (*)(void* context, const FrameRow& row);
 
+// Whether the walk may hand a kernel several rows as one.
+enum class RowJoining {
+  kNone,
+  // The kernel's every element depends only on the elements at the same
+  // place in the other images: where each image's rows of a plane lie one
+  // after another in memory (whole rows, no window, nothing gating), the
+  // plane's rows reach it as one row from the first.
+  kElementwise,
+};
+
 // The walk behind RunFrame, with the kernel passed as a function and context.
 [[nodiscard]] int RunFrameFunction(IpiSystem* sys, BandWalk walk, std::initializer_list<FrameImage> sources,
                                    std::initializer_list<FrameImage> destinations, FrameRowFunction function,
-                                   void* context);
+                                   void* context, RowJoining joining = RowJoining::kNone);
 
 // Runs `kernel` (void or int (const FrameRow&)) over the region of the images.
 // Up to kMaxFrameImages sources and destinations; with no destination the
 // sources are only read (histograms). 0, or the first error (already reported).
 template <typename Kernel>
 [[nodiscard]] int RunFrame(IpiSystem* sys, BandWalk walk, std::initializer_list<FrameImage> sources,
-                           std::initializer_list<FrameImage> destinations, Kernel&& kernel) {
+                           std::initializer_list<FrameImage> destinations, Kernel&& kernel,
+                           RowJoining joining = RowJoining::kNone) {
   using KernelType = std::remove_reference_t<Kernel>;
   FrameRowFunction call = [](void* context, const FrameRow& row) -> int {
     KernelType& k = *static_cast<KernelType*>(context);
@@ -242,7 +253,8 @@ template <typename Kernel>
       return k(row);
     }
   };
-  return RunFrameFunction(sys, walk, sources, destinations, call, const_cast<void*>(static_cast<const void*>(&kernel)));
+  return RunFrameFunction(sys, walk, sources, destinations, call, const_cast<void*>(static_cast<const void*>(&kernel)),
+                          joining);
 }
 
 // The element-wise case: one source, one destination, all five dimensions

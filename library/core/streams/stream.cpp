@@ -458,6 +458,21 @@ uint8_t* IpiGetInputRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
   return s.row_buffer.data();
 }
 
+bool IpiRowsLieInPlace(const IpiStream& s, int64_t element, int64_t rows) {
+  if (!IsMemory(s) || s.rows_asked != 1 || element < 0 || rows < 1) return false;
+  if ((s.elements_per_row * s.bits_per_element) % 8 != 0) return false;
+  const int64_t last = element + (rows - 1) * s.elements_per_row;
+  return RowInsideData(s, last) && OffsetOf(s, last) + RowSpan(s, last) <= s.limit;
+}
+
+bool IpiStreamsShareBytes(const IpiStream& a, const IpiStream& b) {
+  if (a.object == b.object) return true;
+  if (IsMemory(a) != IsMemory(b)) return false;
+  if (!IsMemory(a)) return a.object->file_name == b.object->file_name;
+  const auto start = [](const IpiStream& s) { return reinterpret_cast<uintptr_t>(s.data); };
+  return start(a) < start(b) + static_cast<uint64_t>(b.limit) && start(b) < start(a) + static_cast<uint64_t>(a.limit);
+}
+
 void IpiPrefetchInputRow(const IpiStream* stream, int64_t element) {
   if (stream == nullptr || element < 0 || !IsMemory(*stream) || !RowInsideData(*stream, element)) return;
   const IpiStream& s = *stream;
@@ -522,6 +537,17 @@ uint8_t* IpiGetWindowRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
   const int64_t stride = s.row_bytes;
   const int64_t row = element / n;
   const int64_t first = row - w / 2;
+  if (s.window_in_place) {
+    // Rows first .. first + w - 1 start at the element's column of each row.
+    const int64_t column = element % n;
+    const int64_t last_element = (first + w - 1) * n + column;
+    const int64_t end = OffsetOf(s, last_element) + RowSpan(s, last_element);
+    if (first >= 0 && last_element + n <= s.total_elements && end <= s.limit) {
+      ZeroUpTo(s, end);
+      s.window_loaded = false;  // the copies no longer follow the rows handed out
+      return s.data + OffsetOf(s, row * n + column);
+    }
+  }
   if (s.window.empty()) s.window.resize(static_cast<size_t>(stride * w));
   // Slot k holds row first + k; loads one row into slot k (zeros outside the data).
   auto load = [&](int64_t slot) {
@@ -550,6 +576,11 @@ uint8_t* IpiGetWindowRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
   s.window_loaded = true;
   s.window_first_row = first;
   return s.window.data() + (w / 2) * stride;
+}
+
+void IpiAllowWindowInPlace(IpiStream* stream) {
+  IpiStream& s = *stream;
+  s.window_in_place = IsMemory(s) && s.window_rows > 1 && (s.elements_per_row * s.bits_per_element) % 8 == 0;
 }
 
 int64_t IpiReadBytes(IpiSystem* sys, IpiStream* stream, int64_t offset, void* buffer, int64_t count) {

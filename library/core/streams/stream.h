@@ -56,6 +56,9 @@ struct IpiStream {
   std::vector<uint8_t> window;
   int64_t window_first_row = 0;
   bool window_loaded = false;
+  // Window rows that all lie in memory are handed out where they lie, not
+  // copied into `window` (IpiAllowWindowInPlace).
+  bool window_in_place = false;
 
   // File repository.
   plat::File file;
@@ -99,6 +102,15 @@ int IpiCloseStream(IpiSystem* sys, IpiStream* stream);
 [[nodiscard]] inline bool IpiRowsStayInPlace(const IpiStream& stream) {
   return stream.repository != kRepositoryFile && stream.rows_asked >= 0 && stream.window_rows == 1;
 }
+// Whether `rows` plain rows (a stream of one row at a time) from the row at
+// `element` lie one after another in memory, all inside the data: fetching
+// them hands out addresses a row's bytes apart, and none can fail.
+[[nodiscard]] bool IpiRowsLieInPlace(const IpiStream& stream, int64_t element, int64_t rows);
+// Whether two streams may reach the same bytes: both in memory with byte
+// ranges that meet (two objects over one caller buffer included), or both
+// on one object's file. An operator that reads rows of one while it writes
+// the other hands rows out in place only when they do not.
+[[nodiscard]] bool IpiStreamsShareBytes(const IpiStream& a, const IpiStream& b);
 // A hint that the row at `element` will be read next: a memory row starts
 // coming into the cache now (the processor foresees a walk up through memory,
 // not one down, as over bottom-up bitmap rows); file rows are left alone.
@@ -113,6 +125,12 @@ int IpiPutOutputRow(IpiSystem* sys, IpiStream* stream, int64_t element);
 // IpiWindowStride bytes apart.
 [[nodiscard]] uint8_t* IpiGetWindowRow(IpiSystem* sys, IpiStream* stream, int64_t element);
 [[nodiscard]] inline int64_t IpiWindowStride(const IpiStream* stream) { return stream->row_bytes; }
+// Lets IpiGetWindowRow hand out the rows of a memory stream where they lie
+// when every row of the window is inside the data and rows are whole bytes
+// apart (the slots are then the rows themselves, IpiWindowStride apart); the
+// window's own copies serve the rest. Only for a reader whose data nothing
+// changes while it reads: an operator writing its own source needs the copies.
+void IpiAllowWindowInPlace(IpiStream* stream);
 
 // Bytes at offsets from the start of the data: the count, or -1 with the error
 // reported (8 when the bytes pass the data's end). File bytes written may be

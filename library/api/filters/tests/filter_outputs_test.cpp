@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Pelrith.h"
+#include "core/byte_shuffle.h"
 #include "packed_dib.h"
 
 namespace {
@@ -184,20 +186,25 @@ std::vector<uint8_t> Outcome(const FilterCall& call, HGLOBAL source, int32_t bit
   return api_testing::CallOutcome(status, result.get());
 }
 
+// With the vector loops and with their plain twins alike.
 TEST(FilterOutputs, EveryFilterKeepsItsBytes) {
   const std::vector<Source> sources = Sources();
-  for (const FilterCase& f : FilterCases()) {
-    SCOPED_TRACE(f.name);
-    uint64_t digest = api_testing::kDigestStart;
-    for (const Source& s : sources) {
-      ScopedHandle source(MakeSource(s, false));
-      for (const Rect& r : RectanglesOf(s.width, s.height)) {
-        const std::vector<uint8_t> outcome = Outcome(f.call, source.get(), s.bits, r);
-        ASSERT_EQ(outcome[0], 0) << s.bits << " bits " << s.width << "x" << s.height;
-        digest = api_testing::FoldDigest(digest, outcome.data(), outcome.size());
+  for (const bool plain : {false, true}) {
+    std::optional<ScopedPlainLoopsForTesting> plain_loops;
+    if (plain) plain_loops.emplace();
+    for (const FilterCase& f : FilterCases()) {
+      SCOPED_TRACE(testing::Message() << f.name << (plain ? ", plain loops" : ""));
+      uint64_t digest = api_testing::kDigestStart;
+      for (const Source& s : sources) {
+        ScopedHandle source(MakeSource(s, false));
+        for (const Rect& r : RectanglesOf(s.width, s.height)) {
+          const std::vector<uint8_t> outcome = Outcome(f.call, source.get(), s.bits, r);
+          ASSERT_EQ(outcome[0], 0) << s.bits << " bits " << s.width << "x" << s.height;
+          digest = api_testing::FoldDigest(digest, outcome.data(), outcome.size());
+        }
       }
+      EXPECT_EQ(digest, f.digest) << std::hex << "0x" << digest;
     }
-    EXPECT_EQ(digest, f.digest) << std::hex << "0x" << digest;
   }
 }
 

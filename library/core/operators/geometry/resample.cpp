@@ -250,9 +250,49 @@ int AreaAverageWholePlanes(IpiSystem* sys, const IpiAccessor& in, const IpiAcces
     }
   };
 
+  // Halving: a regular cover is (S + 2) >> 2 of its 2 x 2 elements, what the
+  // bilinear halving's row average computes, formed from the two rows directly.
+  const bool halves = ratio == 2 && area == 4 && !IpiStreamsShareBytes(*in.stream, *out.stream);
+  std::vector<uint8_t> held_top(halves && !IpiRowsStayInPlace(*in.stream) ? static_cast<size_t>(sx) : 0);
+  // The destination row of a row pair: its two source rows are read before it
+  // is fetched, and kept apart from it (a destination sharing the source's
+  // bytes takes the summing road below, which reads before it writes).
+  auto halve_row = [&](int64_t from, const Cover& rows, int64_t destination_element) -> int {
+    const auto e = static_cast<size_t>(rows.first_entry);
+    const uint8_t* top = IpiGetInputRow(sys, in.stream, from + cy.index[e] * sx);
+    if (top == nullptr) return IpiGetLastError(sys);
+    if (!held_top.empty()) top = static_cast<const uint8_t*>(std::memcpy(held_top.data(), top, held_top.size()));
+    const uint8_t* bottom = IpiGetInputRow(sys, in.stream, from + cy.index[e + 1] * sx);
+    if (bottom == nullptr) return IpiGetLastError(sys);
+    uint8_t* d = IpiGetOutputRow(sys, out.stream, destination_element);
+    if (d == nullptr) return IpiGetLastError(sys);
+    uint8_t* target = d + cx.first;
+    const int64_t start = cx.index.front();
+    geometry::AveragePairsRow(top + start, bottom + start, regular, 1, target);
+    for (int64_t i = regular; i < count; ++i) {
+      const Cover& c = cx.covers[static_cast<size_t>(i)];
+      uint64_t sum = 0;
+      for (int64_t k = c.first_entry; k < c.first_entry + c.entries; ++k) {
+        const auto at = static_cast<size_t>(cx.index[static_cast<size_t>(k)]);
+        sum += (uint64_t{top[at]} + bottom[at]) * column_weight[static_cast<size_t>(k)];
+      }
+      target[i] = static_cast<uint8_t>(std::min<uint64_t>(twice_area.Divide(2 * sum + area), 255));
+    }
+    return IpiPutOutputRow(sys, out.stream, destination_element);
+  };
+  // Two rows of weight 1 one after the other.
+  auto is_row_pair = [&](const Cover& rows) {
+    const auto e = static_cast<size_t>(rows.first_entry);
+    return rows.entries == 2 && cy.index[e + 1] == cy.index[e] + 1 && cy.weight[e] == 1.0 && cy.weight[e + 1] == 1.0;
+  };
+
   return geometry::ForEachMappedPlane(plan, in, out, [&](int64_t from, int64_t to) -> int {
     for (size_t j = 0; j < cy.covers.size(); ++j) {
       const Cover& rows = cy.covers[j];
+      if (halves && is_row_pair(rows)) {
+        IPI_RETURN_IF_ERROR(halve_row(from, rows, to + (cy.first + static_cast<int64_t>(j)) * dx));
+        continue;
+      }
       if (rows.entries == 0) std::fill(row_sum.begin(), row_sum.end(), 0u);
       for (int64_t e = rows.first_entry; e < rows.first_entry + rows.entries; ++e) {
         const uint8_t* s = IpiGetInputRow(sys, in.stream, from + cy.index[static_cast<size_t>(e)] * sx);

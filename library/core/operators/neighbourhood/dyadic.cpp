@@ -3,8 +3,11 @@
 // (the saturating ones clamp in int), so no result leaves 0..255.
 #include "core/operators/neighbourhood/dyadic.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 
+#include "core/byte_shuffle.h"
 #include "core/codes.h"
 #include "core/operators/neighbourhood/neighbourhood_window.h"
 #include "core/operators/operator_frame.h"
@@ -33,6 +36,28 @@ inline uint8_t Combine(int a, int b) {
   if constexpr (Operation == kCalculateHalfDifference) return static_cast<uint8_t>(std::max((a - b) >> 1, 0));
 }
 
+// |a - b| of 32 bytes a step (then 16), as the larger of the two saturating
+// differences (the other is 0). Returns the elements done.
+[[gnu::target("avx2")]] int64_t AbsoluteDifferencesWide(const uint8_t* a, const uint8_t* b, uint8_t* out,
+                                                        int64_t count) {
+  constexpr int64_t kBytes = 32;
+  constexpr int64_t kHalf = 16;
+  int64_t i = 0;
+  for (; i + kBytes <= count; i += kBytes) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    const __m256i difference = _mm256_or_si256(_mm256_subs_epu8(x, y), _mm256_subs_epu8(y, x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), difference);
+  }
+  if (i + kHalf <= count) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)));
+    i += kHalf;
+  }
+  return i;
+}
+
 template <int32_t Operation>
 int Run(IpiSystem* sys, IpiObject* first, IpiObject* second, IpiObject* destination) {
   return RunFrame(sys, BandWalk::kWalk, {FrameImage{first}, FrameImage{second}}, {FrameImage{destination}},
@@ -47,14 +72,19 @@ int Run(IpiSystem* sys, IpiObject* first, IpiObject* second, IpiObject* destinat
                         if (b[i] != 0 && row.gate.open(i)) out[i] = Combine<Operation>(a[i], b[i]);
                       }
                     } else if (row.gate.none()) {
-                      for (int64_t i = 0; i < count; ++i) out[i] = Combine<Operation>(a[i], b[i]);
+                      int64_t i = 0;
+                      if constexpr (Operation == kCalculateAbsoluteDifference) {
+                        if (IpiHasWideByteShuffle()) i = AbsoluteDifferencesWide(a, b, out, count);
+                      }
+                      for (; i < count; ++i) out[i] = Combine<Operation>(a[i], b[i]);
                     } else {
                       const uint8_t* open = row.gate.flags();
                       for (int64_t i = 0; i < count; ++i) {
                         if (open[i] != 0) out[i] = Combine<Operation>(a[i], b[i]);
                       }
                     }
-                  });
+                  },
+                  RowJoining::kElementwise);
 }
 
 }  // namespace

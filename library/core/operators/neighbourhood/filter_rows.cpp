@@ -34,6 +34,17 @@ void WeightedRows::Filter(const PaddedWindow& window, int64_t count, uint8_t* ou
 }
 
 void GradientRows::Filter(const PaddedWindow& window, int64_t count, uint8_t* out) const {
+  if (mode_ == kGradientSumOfMagnitudes && sums1_.has_short_sums() && sums2_.has_short_sums()) {
+    // Both sums of a chunk in 16-bit lanes, finished together into bytes.
+    for (int64_t first = 0; first < count; first += KernelRows::kShortChunk) {
+      const int64_t length = std::min(KernelRows::kShortChunk, count - first);
+      const int16_t* a = sums1_.ShortSums(window.Rows(), first, length);
+      const int16_t* b = sums2_.ShortSums(window.Rows(), first, length);
+      SumOfShortMagnitudes(a, sums1_.short_quotients(), b, sums2_.short_quotients(), length, out + first);
+    }
+    window.ZeroOutside(out, count);
+    return;
+  }
   g1_.resize(static_cast<size_t>(count));
   g2_.resize(static_cast<size_t>(count));
   sums1_.Magnitudes(window.Rows(), count, g1_.data());

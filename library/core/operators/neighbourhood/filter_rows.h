@@ -87,6 +87,9 @@ template <typename Rows>
   return RunFrame(sys, BandWalk::kWalk, {FrameImage{source, 1, rows.shape().height}}, {FrameImage{destination}},
                   [&](const FrameRow& row) {
                     const PaddedWindow& padded = window.Load(row.source(0));
+                    // With no gate every result is stored: straight into the
+                    // row (the window reads copies or rows it cannot reach).
+                    if (row.gate.none()) return rows.Filter(padded, row.count, row.destination(0).data);
                     uint8_t* result = window.Result();
                     rows.Filter(padded, row.count, result);
                     window.Store(result, row.destination(0), row.gate);

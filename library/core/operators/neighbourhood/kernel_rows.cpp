@@ -11,6 +11,8 @@
 #include <numeric>
 #include <type_traits>
 
+#include "core/byte_shuffle.h"
+
 namespace {
 
 constexpr int64_t kChunk = 1024;
@@ -146,6 +148,11 @@ KernelRows::KernelRows(const WindowShape& shape, const std::vector<int16_t>& wei
   }
   accumulation_ = weight_sum * kMaxSample < kExactFloatLimit ? Accumulation::kFloat : Accumulation::kInteger64;
   float_division_ = accumulation_ == Accumulation::kFloat && divisor >= 1 && divisor <= kMaxFloatDivisor;
+  if (weight_sum <= kMaxShortWeightSum && IpiHasWideByteShuffle() &&
+      short_quotients_.Prepare(divisor, weight_sum * kMaxSample)) {
+    PrepareShortTaps(weights);
+    return;
+  }
 
   // A product kernel is summed in two passes when that takes fewer passes.
   // Its column sums and row sums are bounded by the sum of |weight| x 255
@@ -194,6 +201,69 @@ KernelRows::KernelRows(const WindowShape& shape, const std::vector<float>& weigh
   Prepare();
 }
 
+// A product kernel takes two passes when they hold fewer taps than the
+// kernel has cells; every partial sum of either is within the sum of
+// |weight| x 255, so it fits its lane.
+void KernelRows::PrepareShortTaps(const std::vector<int16_t>& weights) {
+  accumulation_ = Accumulation::kShort;
+  std::vector<int64_t> u;
+  std::vector<int64_t> v;
+  if (FactorKernel(weights, shape_, u, v)) {
+    std::vector<Tap> columns;
+    std::vector<Tap> rows;
+    for (int32_t r = 0; r < shape_.height; ++r) {
+      const int64_t w = u[static_cast<size_t>(r)];
+      if (w != 0) columns.push_back({r, 0, static_cast<float>(w), w});
+    }
+    for (int32_t c = 0; c < shape_.width; ++c) {
+      const int64_t w = v[static_cast<size_t>(c)];
+      if (w != 0) rows.push_back({0, c, static_cast<float>(w), w});
+    }
+    if (columns.size() + rows.size() < taps_.size()) {
+      short_taps_ = std::move(columns);
+      short_row_taps_ = std::move(rows);
+      short_columns_.resize(static_cast<size_t>(kShortChunk + shape_.width - 1));
+    }
+  }
+  if (short_taps_.empty()) short_taps_ = taps_;
+  for (const Tap& tap : short_taps_) short_weights_.push_back(static_cast<int16_t>(tap.integer_weight));
+  for (const Tap& tap : short_row_taps_) short_row_weights_.push_back(static_cast<int16_t>(tap.integer_weight));
+  byte_sources_.resize(short_taps_.size());
+  short_sources_.resize(short_row_taps_.size());
+  short_sums_.resize(static_cast<size_t>(kShortChunk));
+}
+
+const int16_t* KernelRows::ShortSums(const uint8_t* const* rows, int64_t first, int64_t length) const {
+  assert(has_short_sums() && length <= kShortChunk);
+  const int taps = static_cast<int>(short_taps_.size());
+  int16_t* sums = short_sums_.data();
+  if (short_row_taps_.empty()) {
+    for (int t = 0; t < taps; ++t) {
+      const Tap& tap = short_taps_[static_cast<size_t>(t)];
+      byte_sources_[static_cast<size_t>(t)] = rows[tap.row] + first + tap.column;
+    }
+    SumByteTaps(byte_sources_.data(), short_weights_.data(), taps, length, sums);
+    return sums;
+  }
+  // Column sums over the chunk's padded columns, then the row pass over them.
+  for (int t = 0; t < taps; ++t) byte_sources_[static_cast<size_t>(t)] = rows[short_taps_[static_cast<size_t>(t)].row] + first;
+  SumByteTaps(byte_sources_.data(), short_weights_.data(), taps, length + shape_.width - 1, short_columns_.data());
+  const int row_taps = static_cast<int>(short_row_taps_.size());
+  for (int t = 0; t < row_taps; ++t) {
+    short_sources_[static_cast<size_t>(t)] = short_columns_.data() + short_row_taps_[static_cast<size_t>(t)].column;
+  }
+  SumShortTaps(short_sources_.data(), short_row_weights_.data(), row_taps, length, sums);
+  return sums;
+}
+
+template <typename Finish>
+void KernelRows::RunShort(const uint8_t* const* rows, int64_t count, Finish finish) const {
+  for (int64_t first = 0; first < count; first += kShortChunk) {
+    const int64_t length = std::min(kShortChunk, count - first);
+    finish(ShortSums(rows, first, length), first, length);
+  }
+}
+
 void KernelRows::Prepare() {
   switch (accumulation_) {
     case Accumulation::kFloat:
@@ -213,6 +283,7 @@ void KernelRows::Prepare() {
       break;
     case Accumulation::kInteger64: integer_sums_.resize(kChunk); break;
     case Accumulation::kDouble: double_sums_.resize(kChunk); break;
+    case Accumulation::kShort: break;
   }
 }
 
@@ -295,6 +366,7 @@ void KernelRows::Run(const uint8_t* const* rows, int64_t count, Finish finish) c
         }
         break;
       }
+      case Accumulation::kShort: assert(false); break;  // RunShort
       case Accumulation::kDouble: {
         // Cell by cell in row order: the same additions as the per-element sum.
         double* acc = double_sums_.data();
@@ -308,6 +380,11 @@ void KernelRows::Run(const uint8_t* const* rows, int64_t count, Finish finish) c
 }
 
 void KernelRows::Sums(const uint8_t* const* rows, int64_t count, int32_t* out) const {
+  if (has_short_sums()) {
+    return RunShort(rows, count, [&](const int16_t* sums, int64_t first, int64_t length) {
+      ShortQuotientsToInt32(sums, length, short_quotients_, out + first);
+    });
+  }
   Run(rows, count, [&](int64_t first, int64_t length) {
     int32_t* to = out + first;
     switch (accumulation_) {
@@ -320,11 +397,17 @@ void KernelRows::Sums(const uint8_t* const* rows, int64_t count, int32_t* out) c
       case Accumulation::kDouble:
         for (int64_t j = 0; j < length; ++j) to[j] = RoundRealSum(double_sums_[j]);
         break;
+      case Accumulation::kShort: break;
     }
   });
 }
 
 void KernelRows::ClippedBytes(const uint8_t* const* rows, int64_t count, uint8_t* out) const {
+  if (has_short_sums()) {
+    return RunShort(rows, count, [&](const int16_t* sums, int64_t first, int64_t length) {
+      ClippedShortQuotients(sums, length, short_quotients_, out + first);
+    });
+  }
   if (float_division_) {
     const FloatQuotients q(divisor_);
     Run(rows, count, [&](int64_t first, int64_t length) {
@@ -344,11 +427,17 @@ void KernelRows::ClippedBytes(const uint8_t* const* rows, int64_t count, uint8_t
       case Accumulation::kDouble:
         for (int64_t j = 0; j < length; ++j) to[j] = ClipToByte(RoundRealSum(double_sums_[j]));
         break;
+      case Accumulation::kShort: break;
     }
   });
 }
 
 void KernelRows::Magnitudes(const uint8_t* const* rows, int64_t count, int32_t* out) const {
+  if (has_short_sums()) {
+    return RunShort(rows, count, [&](const int16_t* sums, int64_t first, int64_t length) {
+      ShortMagnitudes(sums, length, short_quotients_, out + first);
+    });
+  }
   if (float_division_) {
     const FloatQuotients q(divisor_);
     Run(rows, count, [&](int64_t first, int64_t length) {

@@ -3,9 +3,10 @@
 // IpiKernelSumReal) at that element, boundary included, because the padded
 // rows already hold what the boundary rule reads; a test holds the two equal.
 //
-// Integer kernels accumulate in floats when every partial sum is an exact
-// float (the sum of |weight| x 255 below 2^24), else in 64-bit integers, so no
-// kernel can overflow the sum. Exact float sums do not depend on the order of
+// Integer kernels accumulate in 16-bit lanes where the vector unit has them
+// and every partial sum fits (short_sums.h), else in floats when every
+// partial sum is an exact float (the sum of |weight| x 255 below 2^24), else
+// in 64-bit integers, so no kernel can overflow the sum. Exact float sums do not depend on the order of
 // the additions, which lets a kernel that is the product of a column and a row
 // (a box, a Sobel or Gaussian kernel) be summed in two short passes. Real
 // kernels accumulate in doubles, cell by cell in row order, exactly as the
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/operators/neighbourhood/neighbourhood_window.h"
+#include "core/operators/neighbourhood/short_sums.h"
 
 // The rounded quotient s / divisor, halves away from zero (divisor not 0).
 [[nodiscard]] inline int64_t RoundDivide(int64_t sum, int64_t divisor) {
@@ -78,6 +80,14 @@ class KernelRows {
   // |sum| held to at most 256 (what a filter that saturates at 255 needs).
   void Magnitudes(const uint8_t* const* rows, int64_t count, int32_t* out) const;
 
+  // Kernels summed in 16-bit lanes: the sums of elements first ..
+  // first + length - 1 (length at most kShortChunk), valid until the next
+  // call, and the quotients that finish them.
+  static constexpr int64_t kShortChunk = 1024;
+  bool has_short_sums() const { return accumulation_ == Accumulation::kShort; }
+  const int16_t* ShortSums(const uint8_t* const* rows, int64_t first, int64_t length) const;
+  const ShortQuotients& short_quotients() const { return short_quotients_; }
+
  private:
   struct Tap {
     int32_t row;
@@ -85,11 +95,14 @@ class KernelRows {
     float weight;
     int64_t integer_weight;
   };
-  enum class Accumulation { kFloat, kInteger64, kDouble };
+  enum class Accumulation { kShort, kFloat, kInteger64, kDouble };
 
   void Prepare();
+  void PrepareShortTaps(const std::vector<int16_t>& weights);
   template <typename Finish>
   void Run(const uint8_t* const* rows, int64_t count, Finish finish) const;
+  template <typename Finish>
+  void RunShort(const uint8_t* const* rows, int64_t count, Finish finish) const;
   int32_t FinishInteger(int64_t sum) const;
   template <typename Source>
   static void SumCells(float* acc, const std::vector<Tap>& taps, const Source* const* rows, int64_t first,
@@ -113,6 +126,19 @@ class KernelRows {
   mutable std::vector<float> float_sums_;
   mutable std::vector<double> double_sums_;
   mutable std::vector<int64_t> integer_sums_;
+  // 16-bit lanes: the taps of one pass over the window rows (every cell, or
+  // the column of a product kernel) and of the pass over its column sums
+  // (the product kernel's row, else none), their sources for the current
+  // chunk, the column sums and the chunk's sums.
+  ShortQuotients short_quotients_;
+  std::vector<Tap> short_taps_;
+  std::vector<int16_t> short_weights_;
+  std::vector<Tap> short_row_taps_;
+  std::vector<int16_t> short_row_weights_;
+  mutable std::vector<const uint8_t*> byte_sources_;
+  mutable std::vector<const int16_t*> short_sources_;
+  mutable std::vector<int16_t> short_columns_;
+  mutable std::vector<int16_t> short_sums_;
 };
 
 #endif  // PELRITH_CORE_OPERATORS_NEIGHBOURHOOD_KERNEL_ROWS_H_

@@ -110,9 +110,10 @@ int RequireByteImages(IpiSystem* sys, IpiObject* source, IpiObject* destination)
 }
 
 PaddedWindow::PaddedWindow(const WindowShape& shape, Boundary boundary, int64_t source_width,
-                           int64_t source_height, int64_t x0, int64_t count)
+                           int64_t source_height, int64_t x0, int64_t count, int32_t pixel_bytes)
     : shape_(shape),
       boundary_(boundary),
+      pixel_bytes_(pixel_bytes),
       width_(source_width),
       height_(source_height),
       x0_(x0),
@@ -175,11 +176,18 @@ const uint8_t* PaddedWindow::Prepare(const uint8_t* line, int64_t source_row) {
     std::memcpy(out + inside_from, line + first_column + inside_from, static_cast<size_t>(inside_to - inside_from));
   }
   if (boundary_ == Boundary::kMirror) {
-    for (int64_t i = 0; i < inside_from; ++i) out[i] = line[FoldIndex(first_column + i, width_)];
-    for (int64_t i = inside_to; i < padded_width_; ++i) out[i] = line[FoldIndex(first_column + i, width_)];
+    for (int64_t i = 0; i < inside_from; ++i) out[i] = line[FoldedByte(first_column + i)];
+    for (int64_t i = inside_to; i < padded_width_; ++i) out[i] = line[FoldedByte(first_column + i)];
   } else {
     std::memset(out, 0, static_cast<size_t>(inside_from));
     std::memset(out + inside_to, 0, static_cast<size_t>(padded_width_ - inside_to));
   }
   return out;
+}
+
+int64_t PaddedWindow::FoldedByte(int64_t position) const {
+  if (pixel_bytes_ == 1) return FoldIndex(position, width_);
+  const int64_t p = pixel_bytes_;
+  const int64_t pixel = position >= 0 ? position / p : -((-position + p - 1) / p);  // rounded down
+  return FoldIndex(pixel, width_ / p) * p + (position - pixel * p);
 }

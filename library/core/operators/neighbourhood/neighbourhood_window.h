@@ -80,12 +80,18 @@ struct WindowShape {
 
 // The padded rows of one frame row of a windowed 8-bit source. Rows are
 // prepared once as they enter the window and reused while they stay in it.
+//
+// Rows of pixels of several bytes (blue, green, red) are padded whole pixels
+// at a time: every width, column and count is then in bytes, the window's
+// columns are bytes too (a pixel's neighbours lie pixel_bytes apart, see
+// SpreadWindow), and the mirror rule folds pixels, each sample staying in
+// its place within the pixel.
 class PaddedWindow {
  public:
   // `shape` is the window (its half sizes are the margins); `count` the
   // elements of a frame row, `x0` the source x of the row's first element.
   PaddedWindow(const WindowShape& shape, Boundary boundary, int64_t source_width, int64_t source_height,
-               int64_t x0, int64_t count);
+               int64_t x0, int64_t count, int32_t pixel_bytes = 1);
 
   // Prepares the rows around `middle` (a frame row of the windowed source).
   void Load(const RowRef& middle);
@@ -133,8 +139,12 @@ class PaddedWindow {
   // `line` is source column 0 of `source_row`.
   const uint8_t* Prepare(const uint8_t* line, int64_t source_row);
 
+  // The byte of a row that the mirror rule reads for byte `position`.
+  int64_t FoldedByte(int64_t position) const;
+
   WindowShape shape_;
   Boundary boundary_;
+  int32_t pixel_bytes_;
   int64_t width_;
   int64_t height_;
   int64_t x0_;
@@ -150,6 +160,23 @@ class PaddedWindow {
   std::vector<int64_t> slot_rows_;   // source row held by each slot, -1 none
   std::vector<const uint8_t*> rows_;
 };
+
+// A window over pixels of `pixel_bytes` interleaved samples, as a window over
+// their bytes: cell (column c, row r) moves to column c x pixel_bytes, the
+// columns between hold 0 (cells that take no part).
+template <typename Cell>
+[[nodiscard]] std::vector<Cell> SpreadWindow(const WindowShape& shape, const std::vector<Cell>& cells,
+                                             int32_t pixel_bytes, WindowShape* spread_shape) {
+  const int32_t width = (shape.width - 1) * pixel_bytes + 1;
+  std::vector<Cell> spread(static_cast<size_t>(width) * static_cast<size_t>(shape.height), Cell{0});
+  for (int32_t r = 0; r < shape.height; ++r) {
+    for (int32_t c = 0; c < shape.width; ++c) {
+      spread[static_cast<size_t>(r * width + c * pixel_bytes)] = cells[static_cast<size_t>(r * shape.width + c)];
+    }
+  }
+  *spread_shape = {width, shape.height};
+  return spread;
+}
 
 // The per-run state of a windowed filter on the frame: the padded window
 // (made at the first row, when the region's x range is known), a result row

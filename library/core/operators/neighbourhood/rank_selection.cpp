@@ -1,9 +1,13 @@
 // Rank selection over rows; see rank_selection.h.
 #include "core/operators/neighbourhood/rank_selection.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+
+#include "core/byte_shuffle.h"
 
 namespace {
 
@@ -106,6 +110,43 @@ inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
   }
 }
 
+// The median of nine of 32 windows a step, all in registers: the three
+// columns of each window (padded columns j, j + 1, j + 2) sorted by min and
+// max, then the median of the largest minimum, the middle middle and the
+// smallest maximum. Returns the elements done; the rest go through the
+// sorted-column arrays.
+[[gnu::target("avx2")]] inline __m256i Median3Wide(__m256i a, __m256i b, __m256i c) {
+  return _mm256_max_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(_mm256_max_epu8(a, b), c));
+}
+
+[[gnu::target("avx2")]] inline __m256i LoadWide(const uint8_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+[[gnu::target("avx2")]] int64_t Median3x3Wide(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, int64_t count,
+                                             uint8_t* out) {
+  constexpr int64_t kBytes = 32;
+  int64_t j = 0;
+  for (; j + kBytes <= count; j += kBytes) {
+    __m256i low = _mm256_setzero_si256();
+    __m256i high = _mm256_set1_epi8(-1);
+    __m256i middles[3];
+    for (int k = 0; k < 3; ++k) {
+      const __m256i a = LoadWide(r0 + j + k);
+      const __m256i b = LoadWide(r1 + j + k);
+      const __m256i c = LoadWide(r2 + j + k);
+      const __m256i smaller = _mm256_min_epu8(a, b);
+      const __m256i larger = _mm256_max_epu8(a, b);
+      low = _mm256_max_epu8(low, _mm256_min_epu8(smaller, c));
+      high = _mm256_min_epu8(high, _mm256_max_epu8(larger, c));
+      middles[k] = _mm256_max_epu8(smaller, _mm256_min_epu8(larger, c));
+    }
+    const __m256i middle = Median3Wide(middles[0], middles[1], middles[2]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), Median3Wide(low, middle, high));
+  }
+  return j;
+}
+
 }  // namespace
 
 RankSelector::RankSelector(const WindowShape& shape, const std::vector<uint8_t>& mask, int64_t rank)
@@ -186,7 +227,8 @@ void RankSelector::SelectMedian3x3(const uint8_t* const* rows, int64_t count, ui
   uint8_t* lows = wires_.data();
   uint8_t* middles = lows + stride;
   uint8_t* highs = middles + stride;
-  for (int64_t first = 0; first < count; first += kNetworkChunk) {
+  const int64_t done = IpiHasWideByteShuffle() ? Median3x3Wide(rows[0], rows[1], rows[2], count, out) : 0;
+  for (int64_t first = done; first < count; first += kNetworkChunk) {
     const int64_t length = std::min(kNetworkChunk, count - first);
     // Element j's window covers padded columns j .. j + 2.
     SortColumns3(rows[0] + first, rows[1] + first, rows[2] + first, lows, middles, highs, length + 2);

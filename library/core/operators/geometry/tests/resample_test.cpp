@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/byte_shuffle.h"
 #include "core/codes.h"
 #include "core/objects/tuple.h"
 #include "core/operators/geometry/geometry_codes.h"
@@ -343,26 +345,32 @@ TEST_P(ResampleTest, AreaAverageByWholeRatiosIsTheRoundedMean) {
   };
   const Case cases[] = {
       {2, 2, 9, 7, 0, 0, 10, 8}, {3, 3, 10, 10, 0, 0, 12, 12}, {5, 2, 11, 6, 0, 0, 15, 6},
-      {1, 4, 8, 9, 2, 1, 6, 8},  {2, 1, 64, 3, 0, 0, 64, 3},
+      {1, 4, 8, 9, 2, 1, 6, 8},  {2, 1, 64, 3, 0, 0, 64, 3},   {2, 2, 131, 9, 1, 0, 130, 8},
+      {2, 2, 2, 2, 0, 0, 2, 2},  {2, 2, 1, 1, 0, 0, 2, 2},     {2, 2, 77, 4, 0, 0, 78, 4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rx << " x " << c.ry << " of " << c.width << " x " << c.height);
-    const Picture s = RandomPicture(Geometry({c.width, c.height}), kDataTypeNonnegative, kOrderMsbFirst,
-                                    static_cast<uint32_t>(c.width * c.height));
-    const int64_t dw = c.window_x / c.rx, dh = c.window_y / c.ry;
-    Windows w{{c.ox, c.oy}, {c.window_x, c.window_y}, {}, {}};
-    const Picture got =
-        Run(kInterpolationAreaAverage, s, Picture(Geometry({dw, dh}), kDataTypeNonnegative), w, 0, false);
-    for (int64_t y = 0; y < dh; ++y) {
-      for (int64_t x = 0; x < dw; ++x) {
-        int64_t sum = 0;
-        for (int64_t j = 0; j < c.ry; ++j) {
-          for (int64_t i = 0; i < c.rx; ++i) {
-            sum += s.at(std::min(c.ox + c.rx * x + i, c.width - 1), std::min(c.oy + c.ry * y + j, c.height - 1));
+    for (const bool plain : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.rx << " x " << c.ry << " of " << c.width << " x " << c.height
+                                      << (plain ? ", plain loops" : ""));
+      std::optional<ScopedPlainLoopsForTesting> plain_loops;
+      if (plain) plain_loops.emplace();
+      const Picture s = RandomPicture(Geometry({c.width, c.height}), kDataTypeNonnegative, kOrderMsbFirst,
+                                      static_cast<uint32_t>(c.width * c.height));
+      const int64_t dw = c.window_x / c.rx, dh = c.window_y / c.ry;
+      Windows w{{c.ox, c.oy}, {c.window_x, c.window_y}, {}, {}};
+      const Picture got =
+          Run(kInterpolationAreaAverage, s, Picture(Geometry({dw, dh}), kDataTypeNonnegative), w, 0, false);
+      for (int64_t y = 0; y < dh; ++y) {
+        for (int64_t x = 0; x < dw; ++x) {
+          int64_t sum = 0;
+          for (int64_t j = 0; j < c.ry; ++j) {
+            for (int64_t i = 0; i < c.rx; ++i) {
+              sum += s.at(std::min(c.ox + c.rx * x + i, c.width - 1), std::min(c.oy + c.ry * y + j, c.height - 1));
+            }
           }
+          const int64_t area = c.rx * c.ry;
+          EXPECT_EQ(got.at(x, y), (2 * sum + area) / (2 * area)) << x << " " << y;
         }
-        const int64_t area = c.rx * c.ry;
-        EXPECT_EQ(got.at(x, y), (2 * sum + area) / (2 * area)) << x << " " << y;
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -321,6 +322,61 @@ TEST_P(ConvolveTest, ExtremeScalesAndInPlace) {
   IpiObject* image = Image(page, random);
   ASSERT_EQ(IpiConvolve(sys_, image, image, kernel), 0);
   EXPECT_EQ(store_->Read(image), apart);
+}
+
+// A destination over the source's own bytes, starting one source row
+// further on (or one row back), is written row by row while the source's
+// window still needs the rows it overwrites: each source row is read before
+// it changes, so the result is the convolution of the source as it was. The
+// destination is narrower and aligned three columns in, so no window reaches
+// past the source's sides (those rows would be copied anyway).
+TEST(ConvolveOverlapping, DestinationsOverTheSourcesBytesReadItFirst) {
+  IpiSystem* sys = IpiOpenSystem(nullptr);
+  ASSERT_NE(sys, nullptr);
+  const IpiAttribute options[] = {{"boundaryCondition", kMirror}, {"matchPointState", 1}};
+  ASSERT_EQ(IpiSetSystemAttributes(sys, options, 2), 0);
+  constexpr int64_t kWidth = 67, kHeight = 9, kInset = 3, kNarrow = kWidth - 2 * kInset;
+  const std::vector<int16_t> box(9, 1);
+  const IpiAttribute kernel_list[] = {{"xDimension", 3},
+                                      {"yDimension", 3},
+                                      {"dataType", kDataTypeSigned},
+                                      {"dataPrecision", 16},
+                                      {"scaleFactor", 9},
+                                      {"repository", kRepositoryCallerMemory},
+                                      {"applicationAddressSpace", reinterpret_cast<intptr_t>(box.data())},
+                                      {"size", 18},
+                                      {"inited", 1}};
+  IpiObject* kernel = IpiCreateObject(sys, nullptr, &kImpulseResponseArrayClass, nullptr, kernel_list, 9);
+  ASSERT_NE(kernel, nullptr);
+  const std::vector<uint8_t> original = RandomBytes(static_cast<size_t>(kWidth * kHeight), 500);
+  const Plane plane{original.data(), kWidth, kHeight};
+  std::vector<uint8_t> expected(static_cast<size_t>(kNarrow * kHeight));
+  for (int64_t y = 0; y < kHeight; ++y) {
+    for (int64_t x = 0; x < kNarrow; ++x) {
+      expected[static_cast<size_t>(y * kNarrow + x)] =
+          Clip(NaiveIntegerSum(plane, x + kInset, y, 3, 3, box, 9, kMirror));
+    }
+  }
+  auto image = [&](uint8_t* data, int64_t width, int64_t match_x) {
+    const IpiAttribute list[] = {{"xDimension", width},
+                                 {"yDimension", kHeight},
+                                 {"xMatchPoint", match_x},
+                                 {"repository", kRepositoryCallerMemory},
+                                 {"applicationAddressSpace", reinterpret_cast<intptr_t>(data)},
+                                 {"size", width * kHeight},
+                                 {"inited", 1}};
+    return IpiCreateObject(sys, nullptr, &kGenericImageClass, nullptr, list, 7);
+  };
+  for (const int64_t shift : {1, -1}) {
+    SCOPED_TRACE(testing::Message() << "destination " << shift << " row(s) on");
+    std::vector<uint8_t> memory(static_cast<size_t>(kWidth * (kHeight + 1)));
+    uint8_t* source = memory.data() + (shift < 0 ? kWidth : 0);
+    uint8_t* destination = source + shift * kWidth;
+    std::copy(original.begin(), original.end(), source);
+    ASSERT_EQ(IpiConvolve(sys, image(source, kWidth, kInset), image(destination, kNarrow, 0), kernel), 0);
+    EXPECT_EQ(std::vector<uint8_t>(destination, destination + kNarrow * kHeight), expected);
+  }
+  EXPECT_EQ(IpiCloseSystem(sys), 0);
 }
 
 // The float quotient of the row sums against exact integer division, for

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "core/byte_shuffle.h"
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 
 namespace {
@@ -53,6 +56,59 @@ TEST_P(CalculateTest, EveryOperationOnEdgePairs) {
     IpiObject* destination = Image(g, std::vector<uint8_t>(7, kKept));
     ASSERT_EQ(IpiCalculate(sys_, first, second, destination, c.operation), 0);
     EXPECT_EQ(store_->Read(destination), c.expected);
+  }
+}
+
+// Every operation element by element, as the table of operations gives it.
+int Expected(int32_t operation, int a, int b, int kept) {
+  switch (operation) {
+    case kCalculateAbsoluteDifference: return a > b ? a - b : b - a;
+    case kCalculateAdd: return std::min(a + b, 255);
+    case kCalculateAverage: return (a + b) / 2;
+    case kCalculateDivide: return b == 0 ? kept : a / b;
+    case kCalculateAnd: return a & b;
+    case kCalculateNand: return 255 - (a & b);
+    case kCalculateNor: return 255 - (a | b);
+    case kCalculateOr: return a | b;
+    case kCalculateXor: return a ^ b;
+    case kCalculateMaximum: return std::max(a, b);
+    case kCalculateMinimum: return std::min(a, b);
+    case kCalculateMultiply: return std::min(a * b, 255);
+    case kCalculateSubtract: return std::max(a - b, 0);
+    case kCalculateHalfDifference: return a > b ? (a - b) / 2 : 0;
+    default: return kept;
+  }
+}
+
+// Whole images of several rows and planes (rows that may be taken as one),
+// one-element images and widths around the vector loops' steps, with the
+// vector loops and with their plain twins; the destination holds no data
+// yet, so division by 0 leaves zeros.
+TEST_P(CalculateTest, WholeImagesMatchTheTableInBothLoops) {
+  const int32_t operations[] = {kCalculateAbsoluteDifference, kCalculateAdd, kCalculateAverage, kCalculateDivide,
+                                kCalculateAnd, kCalculateNand, kCalculateNor, kCalculateOr, kCalculateXor,
+                                kCalculateMaximum, kCalculateMinimum, kCalculateMultiply, kCalculateSubtract,
+                                kCalculateHalfDifference};
+  const Geometry shapes[] = {Geometry({1}), Geometry({15, 3}), Geometry({47, 2}), Geometry({67, 5, 1, 1, 2})};
+  uint32_t seed = 20;
+  for (const Geometry& g : shapes) {
+    const size_t n = static_cast<size_t>(g.Elements());
+    std::vector<uint8_t> a = RandomBytes(n, ++seed);
+    std::vector<uint8_t> b = RandomBytes(n, ++seed);
+    for (size_t i = 0; i < n; i += 5) b[i] = 0;  // division by 0 here and there
+    for (const bool plain : {false, true}) {
+      std::optional<ScopedPlainLoopsForTesting> plain_loops;
+      if (plain) plain_loops.emplace();
+      for (const int32_t operation : operations) {
+        SCOPED_TRACE(testing::Message() << g.extent[0] << " x " << g.extent[1] << " operation " << operation
+                                        << (plain ? ", plain loops" : ""));
+        IpiObject* destination = Image(g, nullptr);
+        ASSERT_EQ(IpiCalculate(sys_, Image(g, a), Image(g, b), destination, operation), 0);
+        std::vector<uint8_t> expected(n);
+        for (size_t i = 0; i < n; ++i) expected[i] = static_cast<uint8_t>(Expected(operation, a[i], b[i], 0));
+        EXPECT_EQ(store_->Read(destination), expected);
+      }
+    }
   }
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "core/byte_shuffle.h"
 #include "core/operators/neighbourhood/rank_selection.h"
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 
@@ -91,6 +93,28 @@ TEST_P(RankFilterTest, FullMasksMatchTheSortedWindow) {
       for (const int64_t rank : {(n + 1) / 2, int64_t{1}, n}) {
         SCOPED_TRACE(testing::Message() << "boundary " << boundary << " radius " << radius << " rank " << rank);
         Check(g, g, data, side, side, std::vector<uint8_t>(static_cast<size_t>(n), 1), rank, boundary, nullptr);
+      }
+    }
+  }
+}
+
+// The median of a full 3 x 3 window, with the vector loop (32 windows a
+// step) and with the plain one, on one-element images and on widths around
+// the step.
+TEST_P(RankFilterTest, MedianOfNineInBothLoops) {
+  const Geometry shapes[] = {Geometry({1}), Geometry({2, 3}), Geometry({31, 4}), Geometry({32, 3}),
+                             Geometry({33, 1}), Geometry({34, 3, 2}), Geometry({67, 5}), Geometry({300, 3})};
+  uint32_t seed = 90;
+  for (const int32_t boundary : neighbourhood_test::kBoundaries) {
+    SetSystem("boundaryCondition", boundary);
+    for (const Geometry& g : shapes) {
+      const std::vector<uint8_t> data = RandomBytes(static_cast<size_t>(g.Elements()), ++seed);
+      for (const bool plain : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "boundary " << boundary << " image " << g.extent[0] << " x "
+                                        << g.extent[1] << (plain ? ", plain loops" : ""));
+        std::optional<ScopedPlainLoopsForTesting> plain_loops;
+        if (plain) plain_loops.emplace();
+        Check(g, g, data, 3, 3, std::vector<uint8_t>(9, 1), 5, boundary, nullptr);
       }
     }
   }
