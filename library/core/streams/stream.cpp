@@ -459,10 +459,10 @@ uint8_t* IpiGetInputRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
 }
 
 bool IpiRowsLieInPlace(const IpiStream& s, int64_t element, int64_t rows) {
-  if (!IsMemory(s) || s.rows_asked != 1 || element < 0 || rows < 1) return false;
+  if (!IsMemory(s) || s.rows_asked == 0 || s.window_rows != 1 || element < 0 || rows < 1) return false;
   if ((s.elements_per_row * s.bits_per_element) % 8 != 0) return false;
   const int64_t last = element + (rows - 1) * s.elements_per_row;
-  return RowInsideData(s, last) && OffsetOf(s, last) + RowSpan(s, last) <= s.limit;
+  return last + s.elements_per_row <= s.total_elements && OffsetOf(s, last) + RowSpan(s, last) <= s.limit;
 }
 
 bool IpiStreamsShareBytes(const IpiStream& a, const IpiStream& b) {

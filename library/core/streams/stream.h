@@ -102,9 +102,10 @@ int IpiCloseStream(IpiSystem* sys, IpiStream* stream);
 [[nodiscard]] inline bool IpiRowsStayInPlace(const IpiStream& stream) {
   return stream.repository != kRepositoryFile && stream.rows_asked >= 0 && stream.window_rows == 1;
 }
-// Whether `rows` plain rows (a stream of one row at a time) from the row at
-// `element` lie one after another in memory, all inside the data: fetching
-// them hands out addresses a row's bytes apart, and none can fail.
+// Whether `rows` stream rows (plain rows, or the spans of several image rows
+// a stream reads at once; no window) from the row at `element` lie one after
+// another in memory, all inside the data: fetching them hands out addresses
+// a row's bytes apart that stay valid, and none can fail.
 [[nodiscard]] bool IpiRowsLieInPlace(const IpiStream& stream, int64_t element, int64_t rows);
 // Whether two streams may reach the same bytes: both in memory with byte
 // ranges that meet (two objects over one caller buffer included), or both

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "core/byte_shuffle.h"
 #include "core/codes.h"
 #include "core/operators/geometry/flips_and_turns.h"
 #include "core/operators/geometry/geometry_codes.h"
@@ -178,6 +180,47 @@ TEST_P(WarpTest, PolynomialsMatchTheReference) {
   const Picture s = RandomPicture(Geometry({17, 13}), kDataTypeNonnegative, kOrderMsbFirst, 20);
   const Terms square = {0, 0.5, 0, 0.05};
   EXPECT_NE(Run(kInterpolationNearest, s, s, square, kIdentityB).values, s.values);
+}
+
+// Whole rows of several planes against the reference, with the vector loops
+// and with their plain twins: turns by a few degrees either way and a steep
+// one (neighbourhoods that leave the rows a step loads), a skew that moves
+// part of each row outside, and a cubic map, on images of one element, of
+// one row, and wider than the vector steps, at both depths.
+TEST_P(WarpTest, RowsOfEveryPlaneInBothLoops) {
+  struct Case {
+    const char* name;
+    Terms a, b;
+  };
+  const Case cases[] = {
+      {"TurnLeft", {2.5173, 0.99254615, -0.12186934}, {-1.7041, 0.12186934, 0.99254615}},
+      {"TurnRight", {-3.3019, 0.96592583, 0.25881905}, {4.1137, -0.25881905, 0.96592583}},
+      {"Steep", {30.1173, 0.34202014, -0.93969262}, {-5.2071, 0.93969262, 0.34202014}},
+      {"SkewOut", {-7.5137, 1.3071, 0.4013}, {0.1093, 0.0103, 0.8117}},
+      {"Cubic", {0.2137, 0.8071, 0.1013, 0.0107, 0.0021, -0.0031, 0.00041, -0.00023, 0.00031, 0.00011},
+       {0.1093, 0.0217, 0.9041, 0.0043, -0.0021, 0.0103, -0.00011, 0.00031, 0.00023, -0.00041}},
+  };
+  const Geometry shapes[] = {Geometry({1, 1}), Geometry({2, 2, 1, 1, 3}), Geometry({41, 1}),
+                             Geometry({67, 23, 1, 1, 3}), Geometry({130, 9})};
+  uint32_t seed = 60;
+  for (const int32_t type : {kDataTypeNonnegative, kDataTypeBoolean}) {
+    for (const int32_t method : {kInterpolationNearest, kInterpolationBilinear}) {
+      for (const Geometry& g : shapes) {
+        const Picture s = RandomPicture(g, type, kOrderMsbFirst, seed++);
+        const Picture before = RandomPicture(g, type, kOrderMsbFirst, seed++);
+        for (const Case& c : cases) {
+          const Picture expected = Expected(method, s, before, c.a, c.b);
+          for (const bool plain : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << type << " " << method << " on " << g.extent[0] << " x "
+                                            << g.extent[1] << (plain ? ", plain loops" : ""));
+            std::optional<ScopedPlainLoopsForTesting> plain_loops;
+            if (plain) plain_loops.emplace();
+            EXPECT_TRUE(SameValues(Run(method, s, before, c.a, c.b), expected));
+          }
+        }
+      }
+    }
+  }
 }
 
 // A hand case: position (0.25, 0.5) between 0, 100 / 200, 255 weighs
