@@ -122,11 +122,11 @@ HGLOBAL StreamColourMode(CmiCall& call, const CmiSource& source, const ModeReque
   const auto stored_row = [&](int64_t s) { return result.Row(height - 1 - s); };
 
   if (request.target == ModeTarget::kRgb) {
-    const ColourRuns runs = RunsOf(source);
+    const IndexedPixelRows pixels(RunsOf(source));
     const auto filled = static_cast<size_t>(width * kPixelBytes);
     for (int64_t s = 0; s < height; ++s) {
       uint8_t* out = stored_row(s);
-      ExpandIndicesRow(runs, rows + s * stride, width, out + kRedAt, out + kGreenAt, out + kBlueAt, kPixelBytes);
+      pixels.Row(rows + s * stride, width, out);
       std::memset(out + filled, 0, out_bytes - filled);
     }
     return result.Finish(call);

@@ -36,11 +36,16 @@ int CheckStreamHoldsData(IpiSystem* sys, const IpiStream* stream) {
 }
 
 // One image of a run: its accessors (one per plane) and where it sits against
-// the reference image.
+// the reference image. An image whose rows stay where they lie (in memory,
+// one row at a time) serves every plane through the accessor of plane 0: one
+// stream over one block, so a fresh block is cleared row by row as rows are
+// taken, not whole once for each further stream.
 struct Port {
   FrameImage image;
   bool is_source = true;
-  ScopedAccessor planes[kMaxFramePlanes];
+  ScopedAccessor planes[kMaxFramePlanes];  // from plane 1 on, empty where plane 0's serves
+  IpiStream* Stream(int k) const { return planes[k] ? planes[k].stream() : planes[0].stream(); }
+  IpiAccessor* Accessor(int k) const { return planes[k] ? planes[k].get() : planes[0].get(); }
   int32_t bits = 0;        // P as stored
   int64_t extent[5] = {};
   int64_t offset[5] = {};  // reference coordinate - own coordinate
@@ -94,6 +99,7 @@ int OpenPort(IpiSystem* sys, Port& port, BandWalk walk) {
 
   const AccessMode mode = port.is_source ? AccessMode::kRead : AccessMode::kWrite;
   for (int k = 0; k < image.planes; ++k) {
+    if (k > 0 && IpiRowsStayInPlace(*port.planes[0].stream())) break;
     const bool region_plane = k == 0 && image.gates;
     IPI_RETURN_IF_ERROR(OpenImageAccessor(sys, image.object, mode, image.window_rows, region_plane, port.planes[k]));
     IPI_RETURN_IF_ERROR(CheckStreamHoldsData(sys, port.planes[k].stream()));
@@ -133,11 +139,11 @@ void AllowWindowsInPlace(Port* ports, int source_count, int count) {
   for (int p = 0; p < source_count; ++p) {
     if (ports[p].image.window_rows <= 1) continue;
     for (int k = 0; k < ports[p].image.planes; ++k) {
-      IpiStream* source = ports[p].planes[k].stream();
+      IpiStream* source = ports[p].Stream(k);
       bool shared = false;
       for (int d = source_count; d < count && !shared; ++d) {
         for (int j = 0; j < ports[d].image.planes && !shared; ++j) {
-          shared = IpiStreamsShareBytes(*source, *ports[d].planes[j].stream());
+          shared = IpiStreamsShareBytes(*source, *ports[d].Stream(j));
         }
       }
       if (!shared) IpiAllowWindowInPlace(source);
@@ -223,21 +229,22 @@ class FrameWalk {
       if (port.extent[kDimX] != row_.count || port.bits % 8 != 0 || port.image.window_rows != 1) return false;
       for (int k = 0; k < port.image.planes; ++k) {
         const int64_t element = ElementOf(port, k, region_.first[kDimY], z, t, b);
-        if (!IpiRowsLieInPlace(*port.planes[k].stream(), element, rows)) return false;
+        if (!IpiRowsLieInPlace(*port.Stream(k), element, rows)) return false;
       }
     }
     return true;
   }
 
-  // The plane's rows as one row: each destination's rows fetched to their
-  // end first, so that a fresh block holds its zeros (or its data) there.
+  // The plane's rows as one row: each destination's rows made ready first
+  // (a fresh block gets its zeros there, unless the kernel writes them whole).
   int JoinedRows(FrameRowFunction function, void* context, int64_t z, int64_t t, int64_t b) {
     const int64_t y0 = region_.first[kDimY];
     const int64_t last_y = region_.last[kDimY];
     for (int p = source_count_; p < port_count_; ++p) {
+      const RowUse use = ports_[p].image.writes_whole_rows ? RowUse::kOverwritten : RowUse::kChanged;
       for (int k = 0; k < ports_[p].image.planes; ++k) {
-        const int64_t element = ElementOf(ports_[p], k, last_y, z, t, b);
-        if (IpiGetOutputRow(sys_, ports_[p].planes[k].stream(), element) == nullptr) return IpiGetLastError(sys_);
+        const int64_t element = ElementOf(ports_[p], k, y0, z, t, b);
+        (void)IpiTakeRowsInPlace(*ports_[p].Stream(k), element, last_y - y0 + 1, use);
       }
     }
     const int64_t width = row_.count;
@@ -263,8 +270,15 @@ class FrameWalk {
         for (int i = 0; i < 5; ++i) own[i] = reference[i] - port.offset[i];
         if (walk_ == BandWalk::kFixed) own[kDimB] = k;
         const int64_t element = RowElement(port, own);
-        IpiStream* stream = port.planes[k].stream();
-        uint8_t* data = port.is_source ? IpiGetInputRow(sys_, stream, element) : IpiGetOutputRow(sys_, stream, element);
+        IpiStream* stream = port.Stream(k);
+        uint8_t* data = nullptr;
+        if (port.is_source) {
+          data = IpiGetInputRow(sys_, stream, element);
+        } else if (port.image.writes_whole_rows && row_.gate_word == 0 && port.extent[kDimX] == row_.count) {
+          data = IpiGetRowToOverwrite(sys_, stream, element);
+        } else {
+          data = IpiGetOutputRow(sys_, stream, element);
+        }
         if (data == nullptr) return IpiGetLastError(sys_);
         const int64_t bit_index = (element * port.bits) % 8 + own[kDimX] * port.bits;
         RowRef& ref = refs[k];
@@ -272,7 +286,7 @@ class FrameWalk {
         ref.bit = static_cast<int32_t>(bit_index % 8);
         ref.bits_per_element = port.bits;
         ref.count = row_.count;
-        ref.accessor = port.planes[k].get();
+        ref.accessor = port.Accessor(k);
         ref.x = own[kDimX];
         ref.y = own[kDimY];
         ref.band = static_cast<int32_t>(own[kDimB]);
@@ -297,7 +311,7 @@ class FrameWalk {
       Port& port = ports_[p];
       const RowRef* refs = row_.destinations[destination_index++];
       for (int k = 0; k < port.image.planes; ++k) {
-        IPI_RETURN_IF_ERROR(IpiPutOutputRow(sys_, port.planes[k].stream(), refs[k].row_element));
+        IPI_RETURN_IF_ERROR(IpiPutOutputRow(sys_, port.Stream(k), refs[k].row_element));
       }
     }
     return kIpiNoError;

@@ -33,8 +33,9 @@
 //  3. Walk: b (when walked), then t, z, y, with x inside the kernel. Each row:
 //     sources fetched with IpiGetInputRow (the middle row of the window for
 //     windowed sources), destinations with IpiGetOutputRow (so elements the
-//     kernel leaves alone keep their value), the gate built, the kernel called,
-//     destination rows put back with IpiPutOutputRow in image and plane order.
+//     kernel leaves alone keep their value; IpiGetRowToOverwrite for rows the
+//     kernel writes whole), the gate built, the kernel called, destination
+//     rows put back with IpiPutOutputRow in image and plane order.
 //  4. Gate. An element is processed only where every region-of-interest element
 //     consulted is non-zero: for every gating image with a region (the system's
 //     "roiState" on and the image's "roi" set), its region elements at the same
@@ -216,6 +217,10 @@ struct FrameImage {
   int planes = 1;        // bands shown at once (bands 0 .. planes - 1; 1 with BandWalk::kWalk)
   int window_rows = 1;   // sources: an odd W above 1 gives a window of W rows
   bool gates = true;     // its region of interest gates the elements
+  // Destinations: the kernel sets every element of the row wherever nothing
+  // gates, so a row the region spans whole need not hold its stored content
+  // first (a fresh block is not cleared there, a file row not read).
+  bool writes_whole_rows = false;
 };
 
 // Called once per row; returns 0, or a status it has reported (the run stops).

@@ -63,20 +63,83 @@ int64_t ElementCount(const IpiObject& obj) {
   }
 }
 
-// Clears the lazily zeroed bytes of a fresh block before `end`.
+// Ranges settled ahead that a block keeps track of; past this many, the gap
+// before a new one is cleared at once.
+constexpr size_t kMaxSettledAhead = 16;
+
+// Moves zeroed_to over the ranges settled ahead that now meet it.
+void AbsorbSettledAhead(IpiStream& s) {
+  auto& ranges = s.settled_ahead;
+  size_t k = 0;
+  for (; k < ranges.size() && ranges[k].first <= s.zeroed_to; ++k) s.zeroed_to = std::max(s.zeroed_to, ranges[k].second);
+  ranges.erase(ranges.begin(), ranges.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
+// Clears the lazily zeroed bytes of a fresh block before `end`, passing over
+// the ranges already settled.
 void ZeroUpTo(IpiStream& s, int64_t end) {
   end = std::min(end, s.total_bytes);
   if (end <= s.zeroed_to) return;
-  std::memset(s.data + s.zeroed_to, 0, static_cast<size_t>(end - s.zeroed_to));
-  s.zeroed_to = end;
+  int64_t at = s.zeroed_to;
+  for (const auto& [first, last] : s.settled_ahead) {
+    if (first >= end) break;
+    if (first > at) std::memset(s.data + at, 0, static_cast<size_t>(first - at));
+    at = std::max(at, last);
+  }
+  if (at < end) std::memset(s.data + at, 0, static_cast<size_t>(end - at));
+  s.zeroed_to = std::max(at, end);
+  AbsorbSettledAhead(s);
 }
 
-// Bytes [offset, offset + count) are about to be overwritten whole: only a
-// gap before them needs its zeros.
+// Bytes [offset, offset + count) are about to be overwritten whole: they need
+// no zeros, and the gap before them keeps waiting for its own.
 void MarkWritten(IpiStream& s, int64_t offset, int64_t count) {
-  if (offset + count <= s.zeroed_to) return;
-  ZeroUpTo(s, offset);
-  s.zeroed_to = std::min(offset + count, s.total_bytes);
+  const int64_t end = std::min(offset + count, s.total_bytes);
+  if (end <= s.zeroed_to || end <= offset) return;
+  if (offset > s.zeroed_to && s.settled_ahead.size() >= kMaxSettledAhead) ZeroUpTo(s, offset);
+  if (offset <= s.zeroed_to) {
+    s.zeroed_to = end;
+    AbsorbSettledAhead(s);
+    return;
+  }
+  // Into the sorted ranges, joined with those it meets or touches; most often
+  // it continues the range it follows.
+  auto& ranges = s.settled_ahead;
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    if (ranges[k].second != offset) continue;
+    if (k + 1 < ranges.size() && ranges[k + 1].first <= end) break;  // it reaches the next one: joined below
+    ranges[k].second = end;
+    return;
+  }
+  auto it = std::lower_bound(ranges.begin(), ranges.end(), offset,
+                             [](const std::pair<int64_t, int64_t>& r, int64_t at) { return r.second < at; });
+  int64_t first = offset;
+  int64_t last = end;
+  auto joined_end = it;
+  while (joined_end != ranges.end() && joined_end->first <= last) {
+    first = std::min(first, joined_end->first);
+    last = std::max(last, joined_end->second);
+    ++joined_end;
+  }
+  it = ranges.erase(it, joined_end);
+  ranges.insert(it, {first, last});
+}
+
+// Bytes [offset, end) are about to be read, or changed in part: they get their
+// zeros where nothing settled them yet, and the gap before them keeps waiting.
+void ClearBytes(IpiStream& s, int64_t offset, int64_t end) {
+  end = std::min(end, s.total_bytes);
+  if (end <= s.zeroed_to || end <= offset) return;
+  if (offset <= s.zeroed_to || s.settled_ahead.size() >= kMaxSettledAhead) return ZeroUpTo(s, end);
+  int64_t at = offset;
+  for (const auto& [first, last] : s.settled_ahead) {
+    if (last <= at) continue;
+    if (first >= end) break;
+    if (first > at) std::memset(s.data + at, 0, static_cast<size_t>(first - at));
+    at = std::max(at, last);
+  }
+  if (at < end) std::memset(s.data + at, 0, static_cast<size_t>(end - at));
+  MarkWritten(s, offset, end - offset);
 }
 
 // --- file bytes held back ------------------------------------------------------
@@ -142,7 +205,7 @@ bool CopyOut(IpiStream& s, int64_t offset, uint8_t* out, int64_t count) {
   const int64_t last = std::min(offset + count, end);
   if (first >= last) return true;
   if (IsMemory(s)) {
-    ZeroUpTo(s, last);
+    ClearBytes(s, first, last);
     std::memcpy(out + (first - offset), s.data + first, static_cast<size_t>(last - first));
     return true;
   }
@@ -442,7 +505,7 @@ uint8_t* IpiGetInputRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
     return nullptr;
   }
   if (IsMemory(s) && offset + span <= s.limit) {
-    ZeroUpTo(s, offset + span);
+    ClearBytes(s, offset, offset + span);
     return s.data + offset;
   }
   // A span of several rows may reach past the data: its missing rows are zero.
@@ -463,6 +526,18 @@ bool IpiRowsLieInPlace(const IpiStream& s, int64_t element, int64_t rows) {
   if ((s.elements_per_row * s.bits_per_element) % 8 != 0) return false;
   const int64_t last = element + (rows - 1) * s.elements_per_row;
   return last + s.elements_per_row <= s.total_elements && OffsetOf(s, last) + RowSpan(s, last) <= s.limit;
+}
+
+uint8_t* IpiTakeRowsInPlace(IpiStream& s, int64_t element, int64_t rows, RowUse use) {
+  const int64_t offset = OffsetOf(s, element);
+  const int64_t last = element + (rows - 1) * s.elements_per_row;
+  const int64_t end = OffsetOf(s, last) + RowSpan(s, last);
+  if (use == RowUse::kOverwritten) {
+    MarkWritten(s, offset, end - offset);
+  } else {
+    ClearBytes(s, offset, end);
+  }
+  return s.data + offset;
 }
 
 bool IpiStreamsShareBytes(const IpiStream& a, const IpiStream& b) {
@@ -497,7 +572,7 @@ uint8_t* IpiGetOutputRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
     return nullptr;
   }
   if (IsMemory(s)) {
-    ZeroUpTo(s, offset + span);  // the caller may keep bits it does not set
+    ClearBytes(s, offset, offset + span);  // the caller may keep bits it does not set
     return s.data + offset;
   }
   // The file holds every row put so far (and zeros elsewhere), so a row that
@@ -507,6 +582,29 @@ uint8_t* IpiGetOutputRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
     IpiReportError(sys, kIpiSystemFailure);
     return nullptr;
   }
+  return s.row_buffer.data();
+}
+
+uint8_t* IpiGetRowToOverwrite(IpiSystem* sys, IpiStream* stream, int64_t element) {
+  if (stream == nullptr || element < 0) {
+    IpiReportError(sys, kIpiOutOfRange);
+    return nullptr;
+  }
+  IpiStream& s = *stream;
+  const bool whole_bytes = (element * s.bits_per_element) % 8 == 0 && (s.elements_per_row * s.bits_per_element) % 8 == 0;
+  if (!whole_bytes) return IpiGetOutputRow(sys, stream, element);
+  const int64_t offset = OffsetOf(s, element);
+  const int64_t span = RowSpan(s, element);
+  const int64_t end = IsMemory(s) ? s.limit : s.total_bytes;
+  if (s.rows_asked < 0 || !RowInsideData(s, element) || offset + span > end) {
+    IpiReportError(sys, kIpiInsufficientSize);
+    return nullptr;
+  }
+  if (IsMemory(s)) {
+    MarkWritten(s, offset, span);
+    return s.data + offset;
+  }
+  s.row_buffer.resize(static_cast<size_t>(std::max(s.row_bytes, span)));
   return s.row_buffer.data();
 }
 
@@ -543,7 +641,7 @@ uint8_t* IpiGetWindowRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
     const int64_t last_element = (first + w - 1) * n + column;
     const int64_t end = OffsetOf(s, last_element) + RowSpan(s, last_element);
     if (first >= 0 && last_element + n <= s.total_elements && end <= s.limit) {
-      ZeroUpTo(s, end);
+      ClearBytes(s, OffsetOf(s, first * n + column), end);
       s.window_loaded = false;  // the copies no longer follow the rows handed out
       return s.data + OffsetOf(s, row * n + column);
     }
@@ -594,7 +692,7 @@ int64_t IpiReadBytes(IpiSystem* sys, IpiStream* stream, int64_t offset, void* bu
       IpiReportError(sys, kIpiInsufficientSize);
       return -1;
     }
-    ZeroUpTo(s, offset + count);
+    ClearBytes(s, offset, offset + count);
     if (count > 0) std::memcpy(buffer, s.data + offset, static_cast<size_t>(count));
     return count;
   }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/codes.h"
@@ -51,6 +52,12 @@ struct IpiStream {
   // handed out and get their zeros just before first use (or at close), so a
   // block written through once is not cleared first in a separate pass.
   int64_t zeroed_to = INT64_MAX;
+  // Byte ranges past zeroed_to that already hold their zeros or their data
+  // (sorted, apart from one another): a row handed out ahead of the cleared
+  // part gets its own zeros alone, and clearing later passes over it, so rows
+  // taken in several places of a block at once (the bands of a picture) are
+  // cleared once, each just before its use, or never when written whole.
+  std::vector<std::pair<int64_t, int64_t>> settled_ahead;
   // Row buffer (file rows, partial span rows) and the window of W rows.
   std::vector<uint8_t> row_buffer;
   std::vector<uint8_t> window;
@@ -107,6 +114,12 @@ int IpiCloseStream(IpiSystem* sys, IpiStream* stream);
 // another in memory, all inside the data: fetching them hands out addresses
 // a row's bytes apart that stay valid, and none can fail.
 [[nodiscard]] bool IpiRowsLieInPlace(const IpiStream& stream, int64_t element, int64_t rows);
+// How rows taken in place are used: changed in part (they must hold their
+// stored content, or zeros), or written whole.
+enum class RowUse { kChanged, kOverwritten };
+// Makes `rows` rows that lie in place (IpiRowsLieInPlace) ready for `use`
+// and returns the first one's address. Cannot fail.
+[[nodiscard]] uint8_t* IpiTakeRowsInPlace(IpiStream& stream, int64_t element, int64_t rows, RowUse use);
 // Whether two streams may reach the same bytes: both in memory with byte
 // ranges that meet (two objects over one caller buffer included), or both
 // on one object's file. An operator that reads rows of one while it writes
@@ -119,6 +132,11 @@ int IpiCloseStream(IpiSystem* sys, IpiStream* stream);
 void IpiPrefetchInputRow(const IpiStream* stream, int64_t element);
 // The row to be changed: its stored content, or zeros when the object held no data.
 [[nodiscard]] uint8_t* IpiGetOutputRow(IpiSystem* sys, IpiStream* stream, int64_t element);
+// The same for a row the caller writes whole, every byte of its span: what
+// it holds until then is not its stored content (a fresh block is not
+// cleared there, a file row not read). A row that shares a byte with its
+// neighbours (narrow elements) is handed out as IpiGetOutputRow does.
+[[nodiscard]] uint8_t* IpiGetRowToOverwrite(IpiSystem* sys, IpiStream* stream, int64_t element);
 // Stores the row fetched by IpiGetOutputRow (a no-op for memory). 0 or the error.
 int IpiPutOutputRow(IpiSystem* sys, IpiStream* stream, int64_t element);
 // The middle row of a window of W rows: slot k holds row r - W/2 + k for the

@@ -185,9 +185,12 @@ int ReadImageRows(IpiSystem* sys, const ReadPlan& plan, IpiObject* image) {
     if (s >= plan.rows_present) continue;   // missing: reported after the rows that are there
     const uint8_t* stored = plan.stored.data() + h.pixel_offset + s * h.row_bytes;
     if (splits_in_one_pass) {
+      // Rows the split fills whole need no zeros first.
       uint8_t* planes[3] = {};
       for (int32_t b = 0; b < 3; ++b) {
-        planes[b] = IpiGetOutputRow(sys, out.stream(), b * band_elements + r * x_dim);
+        const int64_t element = b * band_elements + r * x_dim;
+        planes[b] = columns == x_dim ? IpiGetRowToOverwrite(sys, out.stream(), element)
+                                     : IpiGetOutputRow(sys, out.stream(), element);
         if (planes[b] == nullptr) return IpiGetLastError(sys);
       }
       SplitPixels(stored, columns, bits / 8, planes[0], planes[1], planes[2]);

@@ -104,23 +104,27 @@ bool IsGreyRamp(const ColourRuns& runs) {
   return i;
 }
 
-// Pixels of three bytes (blue, green, red) copied four bytes at a time from
-// one table of whole pixels: each copy's fourth byte is the next pixel's
-// first, written again by it; the last pixel is copied in three bytes. A
-// grey ramp table on a processor with a byte shuffle takes sixteen a step.
-void ExpandIndicesToPixels(const ColourRuns& runs, const uint8_t* index, int64_t count, uint8_t* pixels) {
-  if (count < 1) return;
-  if (IpiHasByteShuffle() && IsGreyRamp(runs)) {
-    const int64_t done = ExpandGreyToPixels(index, count, pixels);
-    index += done;
-    pixels += done * kColourBands;
-    count -= done;
-    if (count < 1) return;
+// The same 32 a step in 256-bit vectors (96 bytes stored): each half of a
+// store is shuffled from the 16 levels that hold its pixels, the lower 16
+// levels in both halves, the upper in both, or each in its own.
+[[gnu::target("avx2")]] int64_t ExpandGreyToPixelsWide(const uint8_t* grey, int64_t count, uint8_t* pixels) {
+  const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  const __m128i third = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  const __m256i first_second = _mm256_setr_m128i(first, second);
+  const __m256i third_first = _mm256_setr_m128i(third, first);
+  const __m256i second_third = _mm256_setr_m128i(second, third);
+  int64_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i levels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + i));
+    const __m256i lower = _mm256_permute2x128_si256(levels, levels, 0x00);
+    const __m256i upper = _mm256_permute2x128_si256(levels, levels, 0x11);
+    auto* out = reinterpret_cast<__m256i*>(pixels + i * kColourBands);
+    _mm256_storeu_si256(out, _mm256_shuffle_epi8(lower, first_second));
+    _mm256_storeu_si256(out + 1, _mm256_shuffle_epi8(levels, third_first));
+    _mm256_storeu_si256(out + 2, _mm256_shuffle_epi8(upper, second_third));
   }
-  std::array<std::array<uint8_t, 4>, 256> whole;
-  for (size_t i = 0; i < whole.size(); ++i) whole[i] = {runs[2][i], runs[1][i], runs[0][i], 0};
-  for (int64_t i = 0; i + 1 < count; ++i) std::memcpy(pixels + i * kColourBands, whole[index[i]].data(), 4);
-  std::memcpy(pixels + (count - 1) * kColourBands, whole[index[count - 1]].data(), kColourBands);
+  return i;
 }
 
 int ReadColourRuns(IpiSystem* sys, IpiObject* table, ColourRuns& runs) {
@@ -148,6 +152,31 @@ int SetDestinationPrecision(IpiSystem* sys, IpiObject* destination) {
 }
 
 }  // namespace
+
+// Pixels of three bytes (blue, green, red) copied four bytes at a time from
+// one table of whole pixels: each copy's fourth byte is the next pixel's
+// first, written again by it; the last pixel is copied in three bytes. A
+// grey ramp table on a processor with a byte shuffle takes sixteen or 32 a
+// step.
+IndexedPixelRows::IndexedPixelRows(const ColourRuns& runs) : is_grey_ramp_(IsGreyRamp(runs)) {
+  for (size_t i = 0; i < whole_.size(); ++i) whole_[i] = {runs[2][i], runs[1][i], runs[0][i], 0};
+}
+
+void IndexedPixelRows::Row(const uint8_t* index, int64_t count, uint8_t* pixels) const {
+  if (count < 1) return;
+  if (is_grey_ramp_) {
+    int64_t done = IpiHasWideByteShuffle() ? ExpandGreyToPixelsWide(index, count, pixels) : 0;
+    if (IpiHasByteShuffle()) {
+      done += ExpandGreyToPixels(index + done, count - done, pixels + done * kColourBands);
+    }
+    index += done;
+    pixels += done * kColourBands;
+    count -= done;
+    if (count < 1) return;
+  }
+  for (int64_t i = 0; i + 1 < count; ++i) std::memcpy(pixels + i * kColourBands, whole_[index[i]].data(), 4);
+  std::memcpy(pixels + (count - 1) * kColourBands, whole_[index[count - 1]].data(), kColourBands);
+}
 
 bool LuminanceWeightsOf(int32_t colour_space, LuminanceQ15* weights) {
   if (colour_space < kFirstLuminanceColourSpace || colour_space > kLastLuminanceColourSpace) return false;
@@ -184,7 +213,7 @@ void LuminancePixelRow(const LuminanceProducts& products, const uint8_t* pixels,
 void ExpandIndicesRow(const ColourRuns& runs, const uint8_t* index, int64_t count, uint8_t* red, uint8_t* green,
                       uint8_t* blue, int step) {
   if (step == kColourBands && green == blue + 1 && red == blue + 2) {
-    ExpandIndicesToPixels(runs, index, count, blue);
+    IndexedPixelRows(runs).Row(index, count, blue);
   } else if (step == kColourBands) {
     ExpandIndicesRowOf<kColourBands>(runs, index, count, red, green, blue);
   } else {
@@ -249,10 +278,13 @@ int IpiConvertImageType(IpiSystem* sys, IpiObject* source, IpiObject* destinatio
   }
   ColourRuns runs;
   IPI_RETURN_IF_ERROR(ReadColourRuns(sys, colour_table, runs));
+  // A band whose run is the grey ramp is a copy of the indices.
+  const bool copies = !is_bitmap && IsGreyRamp(runs);
 
   // A destination of fewer than three bands is refused by the frame with 8.
-  return RunFrame(sys, BandWalk::kFixed, {FrameImage{source}}, {FrameImage{destination, kColourBands}},
-                  [&runs, is_bitmap](const FrameRow& row) {
+  return RunFrame(sys, BandWalk::kFixed, {FrameImage{source}},
+                  {FrameImage{.object = destination, .planes = kColourBands, .writes_whole_rows = true}},
+                  [&runs, is_bitmap, copies](const FrameRow& row) {
                     const RowRef& in = row.source(0);
                     uint8_t* out[kColourBands] = {row.destination(0, 0).data, row.destination(0, 1).data,
                                                   row.destination(0, 2).data};
@@ -267,6 +299,15 @@ int IpiConvertImageType(IpiSystem* sys, IpiObject* source, IpiObject* destinatio
                       return;
                     }
                     const uint8_t* index = in.data;
+                    if (row.gate.none() && copies) {
+                      // A piece at a time into every band, read once from the cache.
+                      constexpr int64_t kPiece = 16384;
+                      for (int64_t at = 0; at < count; at += kPiece) {
+                        const auto bytes = static_cast<size_t>(std::min(kPiece, count - at));
+                        for (uint8_t* band : out) std::memcpy(band + at, index + at, bytes);
+                      }
+                      return;
+                    }
                     if (row.gate.none()) {
                       ExpandIndicesRowOf<1>(runs, index, count, out[0], out[1], out[2]);
                       return;
@@ -274,5 +315,6 @@ int IpiConvertImageType(IpiSystem* sys, IpiObject* source, IpiObject* destinatio
                     for (int64_t i = 0; i < count; ++i) {
                       if (row.gate.open(i)) put(i, index[i]);
                     }
-                  });
+                  },
+                  RowJoining::kElementwise);
 }

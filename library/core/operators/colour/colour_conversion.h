@@ -62,4 +62,16 @@ using ColourRuns = std::array<std::array<uint8_t, 256>, 3>;
 void ExpandIndicesRow(const ColourRuns& runs, const uint8_t* index, int64_t count, uint8_t* red, uint8_t* green,
                       uint8_t* blue, int step);
 
+// The same into stored pixels (blue, green, red) for many rows of one
+// table: what is found out about the table is found once.
+class IndexedPixelRows {
+ public:
+  explicit IndexedPixelRows(const ColourRuns& runs);
+  void Row(const uint8_t* index, int64_t count, uint8_t* pixels) const;
+
+ private:
+  bool is_grey_ramp_;
+  std::array<std::array<uint8_t, 4>, 256> whole_;  // each entry as a pixel, and a fourth byte
+};
+
 #endif  // PELRITH_CORE_OPERATORS_COLOUR_COLOUR_CONVERSION_H_

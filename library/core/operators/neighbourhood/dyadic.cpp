@@ -60,7 +60,9 @@ inline uint8_t Combine(int a, int b) {
 
 template <int32_t Operation>
 int Run(IpiSystem* sys, IpiObject* first, IpiObject* second, IpiObject* destination) {
-  return RunFrame(sys, BandWalk::kWalk, {FrameImage{first}, FrameImage{second}}, {FrameImage{destination}},
+  // Division by 0 leaves its element as it was: every other operation sets them all.
+  const FrameImage result{.object = destination, .writes_whole_rows = Operation != kCalculateDivide};
+  return RunFrame(sys, BandWalk::kWalk, {FrameImage{first}, FrameImage{second}}, {result},
                   [](const FrameRow& row) {
                     const uint8_t* __restrict a = row.source(0).data;
                     const uint8_t* __restrict b = row.source(1).data;

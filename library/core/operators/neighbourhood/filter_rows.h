@@ -84,7 +84,8 @@ class RankRows {
 template <typename Rows>
 [[nodiscard]] int RunFilterRows(IpiSystem* sys, IpiObject* source, IpiObject* destination, const Rows& rows) {
   NeighbourhoodRows window(rows.shape(), SystemBoundary(sys));
-  return RunFrame(sys, BandWalk::kWalk, {FrameImage{source, 1, rows.shape().height}}, {FrameImage{destination}},
+  return RunFrame(sys, BandWalk::kWalk, {FrameImage{source, 1, rows.shape().height}},
+                  {FrameImage{.object = destination, .writes_whole_rows = true}},
                   [&](const FrameRow& row) {
                     const PaddedWindow& padded = window.Load(row.source(0));
                     // With no gate every result is stored: straight into the

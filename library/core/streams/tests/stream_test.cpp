@@ -197,11 +197,15 @@ TEST_P(RepositoryTest, SpansPastTheLastRowAreZeroFilled) {
 }
 
 // Whatever a write stream leaves untouched reads back as zeros, also when the
-// block comes from memory a deleted object filled before.
+// block comes from memory a deleted object filled before: around rows and
+// bytes written in any order, rows written whole at several places at once
+// (as the bands of a picture are) and more pieces ahead of the cleared part
+// than the stream keeps track of.
 TEST_P(RepositoryTest, BytesNeverWrittenReadAsZeros) {
   const int width = 8, height = 4;
+  enum class How { kBytes, kRow, kWholeRow };  // written bytes, an output row partly set, a row written whole
   struct Write {
-    bool as_row;     // an output row (only its first `count` bytes set), else written bytes
+    How how;
     int64_t offset;  // byte offset, or the row's first element
     int count;
   };
@@ -209,11 +213,18 @@ TEST_P(RepositoryTest, BytesNeverWrittenReadAsZeros) {
     const char* name;
     std::vector<Write> writes;
   };
+  std::vector<Write> scattered;
+  for (int64_t offset = width * height - 1; offset > 0; offset -= 2) scattered.push_back({How::kBytes, offset, 1});
   const std::vector<Case> cases = {
       {"nothing written", {}},
-      {"bytes after a gap, then before it", {{false, 13, 6}, {false, 2, 3}}},
-      {"the last row alone", {{true, 3 * width, width}}},
-      {"rows partly set, out of order", {{true, 2 * width, 3}, {true, 0, 5}, {false, 9, 2}}},
+      {"bytes after a gap, then before it", {{How::kBytes, 13, 6}, {How::kBytes, 2, 3}}},
+      {"the last row alone", {{How::kRow, 3 * width, width}}},
+      {"rows partly set, out of order", {{How::kRow, 2 * width, 3}, {How::kRow, 0, 5}, {How::kBytes, 9, 2}}},
+      {"whole rows in two places, then beside them",
+       {{How::kWholeRow, 2 * width, width}, {How::kWholeRow, 0, width}, {How::kWholeRow, 3 * width, width},
+        {How::kRow, width, 2}}},
+      {"whole rows after a gap, bytes across one", {{How::kWholeRow, 3 * width, width}, {How::kBytes, 20, 6}}},
+      {"more pieces ahead than are kept", scattered},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,15 +244,18 @@ TEST_P(RepositoryTest, BytesNeverWrittenReadAsZeros) {
       std::vector<uint8_t> bytes(w.count);
       for (uint8_t& b : bytes) b = value++;
       std::copy(bytes.begin(), bytes.end(), expected.begin() + w.offset);
-      if (w.as_row) {
-        uint8_t* row = IpiGetOutputRow(sys_, out, w.offset);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(std::vector<uint8_t>(row + w.count, row + width), std::vector<uint8_t>(width - w.count, 0));
-        std::copy(bytes.begin(), bytes.end(), row);
-        ASSERT_EQ(IpiPutOutputRow(sys_, out, w.offset), 0);
-      } else {
+      if (w.how == How::kBytes) {
         ASSERT_EQ(IpiWriteBytes(sys_, out, w.offset, bytes.data(), w.count), w.count);
+        continue;
       }
+      const bool whole = w.how == How::kWholeRow;
+      uint8_t* row = whole ? IpiGetRowToOverwrite(sys_, out, w.offset) : IpiGetOutputRow(sys_, out, w.offset);
+      ASSERT_NE(row, nullptr);
+      if (!whole) {
+        EXPECT_EQ(std::vector<uint8_t>(row + w.count, row + width), std::vector<uint8_t>(width - w.count, 0));
+      }
+      std::copy(bytes.begin(), bytes.end(), row);
+      ASSERT_EQ(IpiPutOutputRow(sys_, out, w.offset), 0);
     }
     ASSERT_EQ(IpiCloseStream(sys_, out), 0);
     std::vector<uint8_t> got(width * height, 0xEE);

@@ -112,6 +112,30 @@ TEST_P(CalculateTest, WholeImagesMatchTheTableInBothLoops) {
   }
 }
 
+// A destination wider and taller than its sources, holding data and with no
+// region: only the overlap changes, the rest of each row keeps its bytes.
+TEST_P(CalculateTest, AWiderDestinationKeepsWhatLiesOutsideTheOverlap) {
+  const Geometry gs({5, 3});
+  const Geometry gd({7, 4});
+  const std::vector<uint8_t> a = RandomBytes(static_cast<size_t>(gs.Elements()), 31);
+  const std::vector<uint8_t> b = RandomBytes(static_cast<size_t>(gs.Elements()), 32);
+  const std::vector<uint8_t> before = RandomBytes(static_cast<size_t>(gd.Elements()), 33);
+  for (const int32_t operation : {kCalculateAbsoluteDifference, kCalculateDivide, kCalculateXor}) {
+    SCOPED_TRACE(operation);
+    IpiObject* destination = Image(gd, before);
+    ASSERT_EQ(IpiCalculate(sys_, Image(gs, a), Image(gs, b), destination, operation), 0);
+    std::vector<uint8_t> expected = before;
+    for (int64_t y = 0; y < gs.extent[1]; ++y) {
+      for (int64_t x = 0; x < gs.extent[0]; ++x) {
+        const size_t i = static_cast<size_t>(y * gs.extent[0] + x);
+        uint8_t& d = expected[static_cast<size_t>(y * gd.extent[0] + x)];
+        d = static_cast<uint8_t>(Expected(operation, a[i], b[i], d));
+      }
+    }
+    EXPECT_EQ(store_->Read(destination), expected);
+  }
+}
+
 // Three images with their own extents and match points: only the overlap of
 // all three is written, each source read at its own shift, and an element is
 // written only where all three regions are open.
