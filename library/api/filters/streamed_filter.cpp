@@ -126,9 +126,13 @@ HGLOBAL StreamRows(CmiCall& call, const CmiSource& source, const CmiRectangle& r
   }
   std::optional<SplitRows> split;
   std::vector<uint8_t> filtered;
+  // A band's kernel of its own: a kernel may carry counts from one row of
+  // its window to the next.
+  std::vector<Rows> band_rows;
   if (!whole_pixels) {
     split.emplace(rect.width, rows.shape().height);
     filtered.resize(static_cast<size_t>(bands * rect.width));
+    band_rows.assign(static_cast<size_t>(bands), rows);
   }
   const auto band_line = [&](int b) { return filtered.data() + static_cast<size_t>(b * rect.width); };
   for (int64_t y = 0; y < source.info.height_px; ++y) {
@@ -150,7 +154,7 @@ HGLOBAL StreamRows(CmiCall& call, const CmiSource& source, const CmiRectangle& r
     for (int b = 0; b < bands; ++b) {
       PaddedWindow& window = windows[static_cast<size_t>(b)];
       window.LoadLines(ry, [&](int64_t r) { return split->Line(in.Row(rect.y + r) + left, r, b); });
-      rows.Filter(window, rect.width, band_line(b));
+      band_rows[static_cast<size_t>(b)].Filter(window, rect.width, band_line(b));
     }
     MergePixels(band_line(0), band_line(1), band_line(2), rect.width, SplitRows::kBands, to + left);
   }

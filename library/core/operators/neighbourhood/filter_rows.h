@@ -70,7 +70,7 @@ class RankRows {
       : shape_(shape), selector_(shape, mask, rank) {}
   const WindowShape& shape() const { return shape_; }
   void Filter(const PaddedWindow& window, int64_t count, uint8_t* out) const {
-    selector_.Select(window.Rows(), count, out);
+    selector_.Select(window.Rows(), count, out, window.continues());
     window.ZeroOutside(out, count);
   }
 

@@ -130,7 +130,7 @@ PaddedWindow::PaddedWindow(const WindowShape& shape, Boundary boundary, int64_t 
 
 void PaddedWindow::Load(const RowRef& middle) {
   const int64_t plane = middle.row_element - middle.y * width_;
-  if (plane != plane_) std::fill(slot_rows_.begin(), slot_rows_.end(), -1);  // rows of another plane
+  if (plane != plane_) last_y_ = -2;  // rows of another plane: nothing carries over
   plane_ = plane;
   // A window of one row is the frame's plain row, whose data starts at x0.
   LoadLines(middle.y, [&](int64_t row) {

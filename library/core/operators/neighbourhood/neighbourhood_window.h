@@ -102,7 +102,8 @@ class PaddedWindow {
   // call; otherwise the rows point into the lines.
   template <typename LineOf>
   void LoadLines(int64_t y, LineOf line_of) {
-    if (y != last_y_ + 1) std::fill(slot_rows_.begin(), slot_rows_.end(), -1);
+    continues_ = y == last_y_ + 1;
+    if (!continues_) std::fill(slot_rows_.begin(), slot_rows_.end(), -1);
     last_y_ = y;
     for (int32_t k = 0; k < shape_.height; ++k) {
       const int64_t row = SourceRowOf(y, k);
@@ -113,6 +114,9 @@ class PaddedWindow {
   // Window row k (0 .. height - 1, the row y - height/2 + k): padded column i
   // is source column x0 - width/2 + i, for i in 0 .. count + width - 2.
   const uint8_t* Row(int32_t k) const { return rows_[static_cast<size_t>(k)]; }
+  // Whether the rows are those of the previous load one row further on (the
+  // next row of the same plane): its rows 1 .. height - 1 and a new last one.
+  bool continues() const { return continues_; }
   const uint8_t* const* Rows() const { return rows_.data(); }
   int64_t padded_width() const { return padded_width_; }
 
@@ -152,7 +156,8 @@ class PaddedWindow {
   int64_t padded_width_;
   bool needs_copy_;  // some padded column lies outside the image
   int64_t plane_ = -1;
-  int64_t last_y_ = -1;
+  int64_t last_y_ = -2;
+  bool continues_ = false;
   int64_t inside_first_ = 0;
   int64_t inside_last_ = 0;
   std::vector<uint8_t> zero_row_;

@@ -173,6 +173,8 @@ RankSelector::RankSelector(const WindowShape& shape, const std::vector<uint8_t>&
     wires_.resize(static_cast<size_t>(n) * kNetworkChunk);
     return;
   }
+  // Every count of a window stays within a byte.
+  counts_columns_ = n == shape.width * shape.height && n <= kMaxByteCount;
   // From one element to the next, padded column (previous first column + d)
   // enters where mask column d - 1 takes part and d does not, and leaves
   // where d takes part and d - 1 does not (columns outside the mask do not).
@@ -189,13 +191,15 @@ RankSelector::RankSelector(const WindowShape& shape, const std::vector<uint8_t>&
   entering_columns_.resize(entering_.size());
 }
 
-void RankSelector::Select(const uint8_t* const* rows, int64_t count, uint8_t* out) const {
+void RankSelector::Select(const uint8_t* const* rows, int64_t count, uint8_t* out, bool continues) const {
   if (cells_.empty()) {
     std::memset(out, 0, static_cast<size_t>(count));
   } else if (is_median3x3_) {
     SelectMedian3x3(rows, count, out);
   } else if (uses_network()) {
     SelectByNetwork(rows, count, out);
+  } else if (counts_columns_ && IpiHasByteShuffle()) {
+    SelectByColumnCounts(rows, count, out, continues);
   } else {
     SelectByHistogram(rows, count, out);
   }
@@ -273,5 +277,105 @@ void RankSelector::SelectByHistogram(const uint8_t* const* rows, int64_t count, 
     below += change;
     settle();
     out[i] = static_cast<uint8_t>(value);
+  }
+}
+
+namespace {
+
+constexpr int kCoarseBins = 16;
+constexpr int kFineBins = 16;  // values in a coarse bin
+
+// The first of 16 counts at which their running sum reaches `wanted` (the
+// counts add up to at least that), and in `before` the sum of those before
+// it. The running sums stay within a byte (a window counts at most
+// kMaxByteCount values).
+[[gnu::target("ssse3")]] inline int FindBin(__m128i counts, int32_t wanted, int32_t* before) {
+  __m128i sums = counts;
+  sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 1));
+  sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
+  sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));
+  sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 8));
+  const __m128i reached = _mm_cmpeq_epi8(_mm_max_epu8(sums, _mm_set1_epi8(static_cast<char>(wanted))), sums);
+  const int bin = __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(reached)));
+  alignas(16) uint8_t running[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(running), sums);
+  *before = bin == 0 ? 0 : running[bin - 1];
+  return bin;
+}
+
+[[gnu::target("ssse3")]] inline __m128i Load16(const uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+}  // namespace
+
+// Counts stay within a byte: a window, and so each of its columns, holds at
+// most kMaxByteCount values. Vectors of 16 counts in the baseline vector
+// unit, taken where the processor has a byte shuffle too (else the sliding
+// histogram, the plain twin, gives the same values).
+[[gnu::target("ssse3")]] void RankSelector::SelectByColumnCounts(const uint8_t* const* rows, int64_t count,
+                                                                 uint8_t* out, bool continues) const {
+  if (count <= 0) return;
+  const int32_t w = shape_.width;
+  const int32_t h = shape_.height;
+  const int64_t padded = count + w - 1;
+  if (!continues || counted_width_ != padded) {
+    column_fine_.assign(static_cast<size_t>(padded) * kValues, 0);
+    column_coarse_.assign(static_cast<size_t>(padded) * kCoarseBins, 0);
+    for (int32_t r = 0; r < h; ++r) {
+      for (int64_t c = 0; c < padded; ++c) {
+        const uint8_t v = rows[r][c];
+        ++column_fine_[static_cast<size_t>(c) * kValues + v];
+        ++column_coarse_[static_cast<size_t>(c) * kCoarseBins + v / kFineBins];
+      }
+    }
+    counted_width_ = padded;
+  } else {
+    const uint8_t* entering = rows[h - 1];
+    for (int64_t c = 0; c < padded; ++c) {
+      const uint8_t gone = leaving_row_[static_cast<size_t>(c)];
+      const uint8_t come = entering[c];
+      uint8_t* fine = &column_fine_[static_cast<size_t>(c) * kValues];
+      uint8_t* coarse = &column_coarse_[static_cast<size_t>(c) * kCoarseBins];
+      --fine[gone];
+      ++fine[come];
+      --coarse[gone / kFineBins];
+      ++coarse[come / kFineBins];
+    }
+  }
+  leaving_row_.assign(rows[0], rows[0] + padded);
+
+  // The window's coarse counts slide with every element; a coarse bin's fine
+  // counts are slid up to the element only when the rank falls in that bin
+  // (from where they were last brought, or counted afresh when the window
+  // has moved past every column they held).
+  const uint8_t* column_coarse = column_coarse_.data();
+  const uint8_t* column_fine = column_fine_.data();
+  const auto fine_of = [&](int64_t column, int bin) { return column_fine + column * kValues + bin * kFineBins; };
+  __m128i coarse = _mm_setzero_si128();
+  for (int64_t c = 0; c < w; ++c) coarse = _mm_add_epi8(coarse, Load16(column_coarse + c * kCoarseBins));
+  __m128i fine[kCoarseBins];
+  int64_t fine_at[kCoarseBins];
+  std::fill(std::begin(fine_at), std::end(fine_at), int64_t{-1});
+  for (int64_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      coarse = _mm_sub_epi8(_mm_add_epi8(coarse, Load16(column_coarse + (i + w - 1) * kCoarseBins)),
+                            Load16(column_coarse + (i - 1) * kCoarseBins));
+    }
+    int32_t below = 0;
+    const int bin = FindBin(coarse, rank_, &below);
+    __m128i counts = _mm_setzero_si128();
+    if (fine_at[bin] < 0 || i - fine_at[bin] >= w) {
+      for (int64_t c = i; c < i + w; ++c) counts = _mm_add_epi8(counts, Load16(fine_of(c, bin)));
+    } else {
+      counts = fine[bin];
+      for (int64_t j = fine_at[bin] + 1; j <= i; ++j) {
+        counts = _mm_sub_epi8(_mm_add_epi8(counts, Load16(fine_of(j + w - 1, bin))), Load16(fine_of(j - 1, bin)));
+      }
+    }
+    fine[bin] = counts;
+    fine_at[bin] = i;
+    int32_t within = 0;
+    out[i] = static_cast<uint8_t>(bin * kFineBins + FindBin(counts, rank_ - below, &within));
   }
 }

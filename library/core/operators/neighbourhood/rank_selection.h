@@ -10,7 +10,12 @@
 //    at a time with byte minimum and maximum;
 //  - more cells: a histogram of the window that slides along the row (the
 //    cells that enter and leave at each step are the mask's edges), with the
-//    rank's position tracked from the previous element.
+//    rank's position tracked from the previous element;
+//  - more cells of a full rectangle: a histogram of each column of the
+//    window, carried from row to row (a row leaves and a row enters), and the
+//    window's histogram slid along the row from them in sixteen coarse bins
+//    of sixteen values each, a coarse bin's fine counts brought up to date
+//    only when the rank falls in it.
 #ifndef PELRITH_CORE_OPERATORS_NEIGHBOURHOOD_RANK_SELECTION_H_
 #define PELRITH_CORE_OPERATORS_NEIGHBOURHOOD_RANK_SELECTION_H_
 
@@ -22,6 +27,9 @@
 
 // Windows of at most this many taking-part cells use the sorting network.
 inline constexpr int32_t kMaxNetworkCells = 25;
+// Full rectangles of more cells, up to this many, count their columns' values
+// in bytes.
+inline constexpr int32_t kMaxByteCount = 255;
 
 class RankSelector {
  public:
@@ -35,7 +43,10 @@ class RankSelector {
   bool uses_network() const { return !cells_.empty() && cells() <= kMaxNetworkCells; }
 
   // The rank-th value of each of `count` windows; rows[k] is padded row k.
-  void Select(const uint8_t* const* rows, int64_t count, uint8_t* out) const;
+  // `continues`: the rows are those of the previous call one row further on
+  // (its rows 1 .. height - 1 and a new last one), so what was counted for
+  // them may be carried over; a selector serves one window of rows.
+  void Select(const uint8_t* const* rows, int64_t count, uint8_t* out, bool continues = false) const;
 
  private:
   struct Cell {
@@ -56,6 +67,7 @@ class RankSelector {
   void SelectByNetwork(const uint8_t* const* rows, int64_t count, uint8_t* out) const;
   void SelectMedian3x3(const uint8_t* const* rows, int64_t count, uint8_t* out) const;
   void SelectByHistogram(const uint8_t* const* rows, int64_t count, uint8_t* out) const;
+  void SelectByColumnCounts(const uint8_t* const* rows, int64_t count, uint8_t* out, bool continues) const;
 
   WindowShape shape_;
   std::vector<Cell> cells_;  // taking part, row by row
@@ -68,6 +80,14 @@ class RankSelector {
   // Where each edge's cell lies for element 0 (set once per row).
   mutable std::vector<const uint8_t*> leaving_columns_;
   mutable std::vector<const uint8_t*> entering_columns_;  // the network's chunk of values per cell
+  // Full rectangles past the network: per padded column the counts of its
+  // window rows' values (256 fine bins, 16 coarse), and the previous call's
+  // first row, which leaves the window next.
+  bool counts_columns_ = false;
+  mutable std::vector<uint8_t> column_fine_;
+  mutable std::vector<uint8_t> column_coarse_;
+  mutable std::vector<uint8_t> leaving_row_;
+  mutable int64_t counted_width_ = -1;  // padded columns counted; -1 none
 };
 
 #endif  // PELRITH_CORE_OPERATORS_NEIGHBOURHOOD_RANK_SELECTION_H_

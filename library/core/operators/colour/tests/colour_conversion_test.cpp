@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "core/byte_shuffle.h"
 #include "core/codes.h"
 #include "core/objects/attributes.h"
 #include "core/operators/tests/operator_test_support.h"
@@ -111,7 +113,8 @@ TEST(LuminanceRows, EveryLayoutGivesTheDefinition) {
 // Indices through a table into planes, pixels stored blue, green, red (the
 // last pixel of a row written without touching the byte after it) and
 // pixels in another order; a random table and the grey ramp (which takes
-// sixteen pixels a step where the processor can).
+// sixteen or 32 pixels a step where the processor can, and every pixel one
+// by one in the plain loops).
 TEST(ExpandIndicesRows, EveryLayoutTakesTheTablesEntries) {
   ColourRuns random_runs{}, ramp{};
   const std::vector<uint8_t> entries = RandomBytes(3 * 256, 5);
@@ -119,32 +122,37 @@ TEST(ExpandIndicesRows, EveryLayoutTakesTheTablesEntries) {
     std::copy_n(entries.begin() + 256 * c, 256, random_runs[static_cast<size_t>(c)].begin());
     for (int i = 0; i < 256; ++i) ramp[static_cast<size_t>(c)][static_cast<size_t>(i)] = static_cast<uint8_t>(i);
   }
-  for (const ColourRuns* table : {&random_runs, &ramp}) {
-    const ColourRuns& runs = *table;
-    for (int64_t count : {1, 2, 7, 16, 33}) {
-      SCOPED_TRACE(testing::Message() << count << (table == &ramp ? " ramp" : " random"));
-      const std::vector<uint8_t> index = RandomBytes(static_cast<size_t>(count), static_cast<uint32_t>(count));
-      const auto n = static_cast<size_t>(count);
-      std::vector<uint8_t> planes(3 * n), bgr(3 * n + 1, 0xEE), rgb(3 * n);
-      ExpandIndicesRow(runs, index.data(), count, planes.data(), planes.data() + n, planes.data() + 2 * n, 1);
-      ExpandIndicesRow(runs, index.data(), count, bgr.data() + 2, bgr.data() + 1, bgr.data(), 3);
-      ExpandIndicesRow(runs, index.data(), count, rgb.data(), rgb.data() + 1, rgb.data() + 2, 3);
-      for (size_t i = 0; i < n; ++i) {
-        for (size_t c = 0; c < 3; ++c) {
-          const uint8_t expected = runs[c][index[i]];
-          ASSERT_EQ(planes[c * n + i], expected);
-          ASSERT_EQ(bgr[3 * i + 2 - c], expected);
-          ASSERT_EQ(rgb[3 * i + c], expected);
+  for (const bool plain : {false, true}) {
+    std::optional<ScopedPlainLoopsForTesting> plain_loops;
+    if (plain) plain_loops.emplace();
+    for (const ColourRuns* table : {&random_runs, &ramp}) {
+      const ColourRuns& runs = *table;
+      for (int64_t count : {1, 2, 7, 16, 33, 67}) {
+        SCOPED_TRACE(testing::Message() << count << (table == &ramp ? " ramp" : " random")
+                                        << (plain ? ", plain loops" : ""));
+        const std::vector<uint8_t> index = RandomBytes(static_cast<size_t>(count), static_cast<uint32_t>(count));
+        const auto n = static_cast<size_t>(count);
+        std::vector<uint8_t> planes(3 * n), bgr(3 * n + 1, 0xEE), rgb(3 * n);
+        ExpandIndicesRow(runs, index.data(), count, planes.data(), planes.data() + n, planes.data() + 2 * n, 1);
+        ExpandIndicesRow(runs, index.data(), count, bgr.data() + 2, bgr.data() + 1, bgr.data(), 3);
+        ExpandIndicesRow(runs, index.data(), count, rgb.data(), rgb.data() + 1, rgb.data() + 2, 3);
+        for (size_t i = 0; i < n; ++i) {
+          for (size_t c = 0; c < 3; ++c) {
+            const uint8_t expected = runs[c][index[i]];
+            ASSERT_EQ(planes[c * n + i], expected);
+            ASSERT_EQ(bgr[3 * i + 2 - c], expected);
+            ASSERT_EQ(rgb[3 * i + c], expected);
+          }
         }
+        EXPECT_EQ(bgr[3 * n], 0xEE);
       }
-      EXPECT_EQ(bgr[3 * n], 0xEE);
     }
   }
 }
 
 TEST_P(ColourTest, EveryColourSpaceWeighsPrimariesAndWhiteByDefinition) {
-  const std::vector<Pixel> pixels = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0},
-                                     {12, 200, 77}, {254, 1, 128}, {100, 100, 100}};
+  const std::vector<Pixel> pixels = {{255, 0, 0}, {0, 255, 0},   {0, 0, 255},   {255, 255, 255},
+                                     {0, 0, 0},   {12, 200, 77}, {254, 1, 128}, {100, 100, 100}};
   const int64_t n = static_cast<int64_t>(pixels.size());
   std::vector<uint8_t> bands(static_cast<size_t>(n * 3));
   for (int64_t i = 0; i < n; ++i) {
@@ -200,8 +208,8 @@ TEST_P(ColourTest, GreyHonoursMatchPointsAndRegions) {
       const size_t d = static_cast<size_t>(x + dg.extent[0] * y);
       if (!source_region[s] || !source_region[s + plane] || !source_region[s + 2 * plane]) continue;
       if (!destination_region[d]) continue;
-      expected[d] = static_cast<uint8_t>(
-          ExpectedGrey(set, {rgb_bytes[s], rgb_bytes[s + plane], rgb_bytes[s + 2 * plane]}));
+      expected[d] =
+          static_cast<uint8_t>(ExpectedGrey(set, {rgb_bytes[s], rgb_bytes[s + plane], rgb_bytes[s + 2 * plane]}));
     }
   }
   EXPECT_EQ(store_->Read(grey), expected);

@@ -230,6 +230,48 @@ TEST_P(RankFilterTest, Refusals) {
   }
 }
 
+// Full rectangles past the network count each column's values and carry
+// the counts from row to row: a run of rows (each the last one further on),
+// rows that start again (not continuing), and the plain sliding histogram,
+// all against the sorted window.
+TEST(RankSelector, ColumnCountsCarriedFromRowToRowAgreeWithSorting) {
+  std::mt19937 random(17);
+  const WindowShape shapes[] = {{15, 15}, {7, 5}, {3, 9}, {27, 1}, {1, 27}, {5, 7}};
+  for (const WindowShape& shape : shapes) {
+    for (const bool plain : {false, true}) {
+      std::optional<ScopedPlainLoopsForTesting> plain_loops;
+      if (plain) plain_loops.emplace();
+      const int64_t cells = int64_t{shape.width} * shape.height;
+      for (const int64_t rank : {int64_t{1}, (cells + 1) / 2, cells}) {
+        SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " rank " << rank
+                                        << (plain ? ", plain loops" : ""));
+        const RankSelector selector(shape, std::vector<uint8_t>(static_cast<size_t>(cells), 1), rank);
+        const int64_t count = 37;
+        const int64_t padded = count + shape.width - 1;
+        // Source rows 0 .. 24; the window of step y holds rows y .. y + height - 1.
+        std::vector<std::vector<uint8_t>> source(25, std::vector<uint8_t>(static_cast<size_t>(padded)));
+        for (auto& row : source) {
+          const bool flat = random() % 3 == 0;  // runs of equal values
+          for (uint8_t& v : row) v = static_cast<uint8_t>(flat ? 200 + random() % 3 : random() % 256);
+        }
+        for (int64_t y = 0; y + shape.height <= 25; ++y) {
+          std::vector<const uint8_t*> rows;
+          for (int32_t r = 0; r < shape.height; ++r) rows.push_back(source[static_cast<size_t>(y + r)].data());
+          std::vector<uint8_t> got(static_cast<size_t>(count));
+          selector.Select(rows.data(), count, got.data(), y > 0 && y != 4);
+          for (int64_t i = 0; i < count; ++i) {
+            std::vector<uint8_t> values;
+            for (const uint8_t* row : rows) values.insert(values.end(), row + i, row + i + shape.width);
+            std::sort(values.begin(), values.end());
+            ASSERT_EQ(got[static_cast<size_t>(i)], values[static_cast<size_t>(rank - 1)])
+                << "row " << y << " element " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The two ways to the rank (network for few cells, histogram for many) agree
 // with each other and with sorting, on windows chosen to make them differ if
 // either were off by one: runs of equal values and the extremes.
