@@ -558,19 +558,32 @@ void IpiPrefetchInputRow(const IpiStream* stream, int64_t element) {
   for (int64_t at = offset; at < end; at += kCacheLineBytes) __builtin_prefetch(s.data + at, 0, 3);
 }
 
-uint8_t* IpiGetOutputRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
+namespace {
+
+// Where the output row of `element` lies (byte offset and span); false, the
+// error reported, when the stream has no such row to write.
+bool FindRowToWrite(IpiSystem* sys, IpiStream* stream, int64_t element, int64_t* offset, int64_t* span) {
   if (stream == nullptr || element < 0) {
     IpiReportError(sys, kIpiOutOfRange);
-    return nullptr;
+    return false;
   }
-  IpiStream& s = *stream;
-  const int64_t offset = OffsetOf(s, element);
-  const int64_t span = RowSpan(s, element);
+  const IpiStream& s = *stream;
+  *offset = OffsetOf(s, element);
+  *span = RowSpan(s, element);
   const int64_t end = IsMemory(s) ? s.limit : s.total_bytes;
-  if (s.rows_asked < 0 || !RowInsideData(s, element) || offset + span > end) {
+  if (s.rows_asked < 0 || !RowInsideData(s, element) || *offset + *span > end) {
     IpiReportError(sys, kIpiInsufficientSize);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+uint8_t* IpiGetOutputRow(IpiSystem* sys, IpiStream* stream, int64_t element) {
+  int64_t offset = 0, span = 0;
+  if (!FindRowToWrite(sys, stream, element, &offset, &span)) return nullptr;
+  IpiStream& s = *stream;
   if (IsMemory(s)) {
     ClearBytes(s, offset, offset + span);  // the caller may keep bits it does not set
     return s.data + offset;
@@ -593,13 +606,8 @@ uint8_t* IpiGetRowToOverwrite(IpiSystem* sys, IpiStream* stream, int64_t element
   IpiStream& s = *stream;
   const bool whole_bytes = (element * s.bits_per_element) % 8 == 0 && (s.elements_per_row * s.bits_per_element) % 8 == 0;
   if (!whole_bytes) return IpiGetOutputRow(sys, stream, element);
-  const int64_t offset = OffsetOf(s, element);
-  const int64_t span = RowSpan(s, element);
-  const int64_t end = IsMemory(s) ? s.limit : s.total_bytes;
-  if (s.rows_asked < 0 || !RowInsideData(s, element) || offset + span > end) {
-    IpiReportError(sys, kIpiInsufficientSize);
-    return nullptr;
-  }
+  int64_t offset = 0, span = 0;
+  if (!FindRowToWrite(sys, stream, element, &offset, &span)) return nullptr;
   if (IsMemory(s)) {
     MarkWritten(s, offset, span);
     return s.data + offset;

@@ -47,6 +47,35 @@ struct WideQuotients {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_cvtepi16_epi32(_mm256_extracti128_si256(values, 1)));
 }
 
+// 16 samples from `at` in 16-bit lanes.
+[[gnu::target("avx2")]] inline __m256i SamplesInLanes(const uint8_t* at) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+[[gnu::target("avx2")]] inline __m256i SamplesInLanes(const int16_t* at) { return LoadShorts(at); }
+
+// Two vectors of 16 sums a step, every tap added into both.
+template <typename Sample>
+[[gnu::target("avx2")]] void SumTapsInLanes(const Sample* const* sources, const int16_t* weights, int taps,
+                                            int64_t length, int16_t* out) {
+  int64_t j = 0;
+  for (; j + 2 * kLanes <= length; j += 2 * kLanes) {
+    __m256i low = _mm256_setzero_si256();
+    __m256i high = _mm256_setzero_si256();
+    for (int t = 0; t < taps; ++t) {
+      const __m256i w = _mm256_set1_epi16(weights[t]);
+      low = _mm256_add_epi16(low, _mm256_mullo_epi16(SamplesInLanes(sources[t] + j), w));
+      high = _mm256_add_epi16(high, _mm256_mullo_epi16(SamplesInLanes(sources[t] + j + kLanes), w));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + kLanes), high);
+  }
+  for (; j < length; ++j) {
+    int32_t sum = 0;
+    for (int t = 0; t < taps; ++t) sum += weights[t] * sources[t][j];
+    out[j] = static_cast<int16_t>(sum);
+  }
+}
+
 // Both magnitudes held to 256, so their sum stays below 32768 for the pack.
 [[gnu::target("avx2")]] inline __m256i AddMagnitudes(const int16_t* a, const WideQuotients& qa, const int16_t* b,
                                                      const WideQuotients& qb, __m256i limit) {
@@ -77,48 +106,12 @@ bool ShortQuotients::Prepare(int64_t divisor, int64_t largest_magnitude) {
   return false;
 }
 
-// Two vectors of 16 sums a step, every tap added into both.
-[[gnu::target("avx2")]] void SumByteTaps(const uint8_t* const* sources, const int16_t* weights, int taps,
-                                         int64_t length, int16_t* out) {
-  int64_t j = 0;
-  for (; j + 2 * kLanes <= length; j += 2 * kLanes) {
-    __m256i low = _mm256_setzero_si256();
-    __m256i high = _mm256_setzero_si256();
-    for (int t = 0; t < taps; ++t) {
-      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[t] + j));
-      const __m256i w = _mm256_set1_epi16(weights[t]);
-      low = _mm256_add_epi16(low, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)), w));
-      high = _mm256_add_epi16(high, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)), w));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + kLanes), high);
-  }
-  for (; j < length; ++j) {
-    int32_t sum = 0;
-    for (int t = 0; t < taps; ++t) sum += weights[t] * sources[t][j];
-    out[j] = static_cast<int16_t>(sum);
-  }
+void SumByteTaps(const uint8_t* const* sources, const int16_t* weights, int taps, int64_t length, int16_t* out) {
+  SumTapsInLanes(sources, weights, taps, length, out);
 }
 
-[[gnu::target("avx2")]] void SumShortTaps(const int16_t* const* sources, const int16_t* weights, int taps,
-                                          int64_t length, int16_t* out) {
-  int64_t j = 0;
-  for (; j + 2 * kLanes <= length; j += 2 * kLanes) {
-    __m256i low = _mm256_setzero_si256();
-    __m256i high = _mm256_setzero_si256();
-    for (int t = 0; t < taps; ++t) {
-      const __m256i w = _mm256_set1_epi16(weights[t]);
-      low = _mm256_add_epi16(low, _mm256_mullo_epi16(LoadShorts(sources[t] + j), w));
-      high = _mm256_add_epi16(high, _mm256_mullo_epi16(LoadShorts(sources[t] + j + kLanes), w));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + kLanes), high);
-  }
-  for (; j < length; ++j) {
-    int32_t sum = 0;
-    for (int t = 0; t < taps; ++t) sum += weights[t] * sources[t][j];
-    out[j] = static_cast<int16_t>(sum);
-  }
+void SumShortTaps(const int16_t* const* sources, const int16_t* weights, int taps, int64_t length, int16_t* out) {
+  SumTapsInLanes(sources, weights, taps, length, out);
 }
 
 // Quotients below 32768 (d/2 added to at most 32767, then divided, or a
