@@ -776,7 +776,7 @@ LRESULT Handle(HWND hwnd, const EditPtr& state, UINT message, WPARAM wparam, LPA
       OnScroll(hwnd, edit, message, LOWORD(wparam), HIWORD(wparam));
       return 0;
     case WM_MOUSEWHEEL: {
-      const int notches = GET_Y_LPARAM(static_cast<LPARAM>(wparam)) / WHEEL_DELTA;
+      const int notches = TakeWheelNotches(hwnd, GET_Y_LPARAM(static_cast<LPARAM>(wparam)));
       for (int i = 0; i < std::abs(notches) * 3; ++i) OnScroll(hwnd, edit, WM_VSCROLL, notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
       return 0;
     }

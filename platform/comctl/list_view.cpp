@@ -763,7 +763,7 @@ LRESULT Handle(HWND hwnd, const ViewPtr& state, UINT message, WPARAM wparam, LPA
     case WM_VSCROLL: OnScroll(hwnd, view, SB_VERT, wparam); return 0;
     case WM_HSCROLL: OnScroll(hwnd, view, SB_HORZ, wparam); return 0;
     case WM_MOUSEWHEEL:
-      SetTop(hwnd, view, view.top - GET_Y_LPARAM(static_cast<LPARAM>(wparam)) / WHEEL_DELTA * 3);
+      SetTop(hwnd, view, view.top - TakeWheelNotches(hwnd, GET_Y_LPARAM(static_cast<LPARAM>(wparam))) * 3);
       return 0;
     case LVM_GETIMAGELIST: return wparam <= LVSIL_STATE ? reinterpret_cast<LRESULT>(view.images[wparam]) : 0;
     case LVM_SETIMAGELIST: return SetImageList(hwnd, view, wparam, lparam);

@@ -407,6 +407,7 @@ TModalResult TCustomForm::ShowModal() {
   SetVisible(true);
   if (alive.expired()) return mrCancel;
   SetActiveWindow(Handle());
+  const ModalLoopScope modal_loop(Handle());
   while (true) {
     try {
       Application->HandleMessage();

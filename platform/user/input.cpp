@@ -167,11 +167,11 @@ void RouteMouse(const backend::InputEvent& event) {
   if (is_button) {
     SetKey(state.async_key_state, ButtonVirtualKey(event.button), event.kind == backend::EventKind::kMouseDown);
   }
-  if (state.restricted_depth > 0) return;  // input is dropped while the restricted loop runs
+  if (!IsAnyInputAccepted()) return;  // dropped while a restricted loop runs
 
   if (event.kind == backend::EventKind::kWheel) {
     HWND target = state.focus != nullptr ? state.focus : state.active;
-    if (target == nullptr || !IsWindowEnabled(target)) return;
+    if (target == nullptr || !IsWindowEnabled(target) || !AcceptsUserInput(target)) return;
     Enqueue(target, WM_MOUSEWHEEL,
             MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(state.async_key_state)), static_cast<WORD>(event.wheel_delta)),
             PackPoint(event.screen), event.screen);
@@ -179,13 +179,13 @@ void RouteMouse(const backend::InputEvent& event) {
   }
 
   Target target;
-  if (state.capture != nullptr && IsWindow(state.capture)) {
+  if (state.capture != nullptr && IsWindow(state.capture) && AcceptsUserInput(state.capture)) {
     target = Target{state.capture, HTCLIENT};
   } else {
     target = HitTest(event.screen);
   }
   LeaveHovered(target.hwnd);
-  if (target.hwnd == nullptr) return;
+  if (target.hwnd == nullptr || !AcceptsUserInput(target.hwnd)) return;
   auto window = FindWindowRecord(target.hwnd);
   if (!window) return;
   if (!IsEnabledChain(*window)) {
@@ -250,9 +250,8 @@ void RouteKey(const backend::InputEvent& event) {
   const bool is_down = event.kind == backend::EventKind::kKeyDown;
   const bool was_down = event.virtual_key <= 0xFF && (state.async_key_state[event.virtual_key] & 0x80) != 0;
   SetKeyWithSides(state.async_key_state, event.virtual_key, is_down);
-  if (state.restricted_depth > 0) return;
   HWND target = state.focus != nullptr ? state.focus : state.active;
-  if (target == nullptr) return;
+  if (target == nullptr || !AcceptsUserInput(target)) return;
   auto window = FindWindowRecord(target);
   if (!window || !IsEnabledChain(*window)) return;
   const bool is_alt = (state.async_key_state[VK_MENU] & 0x80) != 0;
@@ -269,7 +268,35 @@ void RouteKey(const backend::InputEvent& event) {
           is_down ? event.text : std::string{});
 }
 
+// The modal window of a loop opened inside the innermost restricted loop, or null.
+HWND ModalInsideRestriction() {
+  const GuiState& state = State();
+  if (state.modal_stack.empty()) return nullptr;
+  const ModalFrame& innermost = state.modal_stack.back();
+  return innermost.restricted_depth == state.restricted_depth ? innermost.window : nullptr;
+}
+
 }  // namespace
+
+bool IsAnyInputAccepted() { return State().restricted_depth == 0 || ModalInsideRestriction() != nullptr; }
+
+bool AcceptsUserInput(HWND hwnd) {
+  if (State().restricted_depth == 0) return true;
+  const HWND modal = ModalInsideRestriction();
+  if (modal == nullptr || hwnd == nullptr) return false;
+  // The modal window's own windows: its children and the pop-ups it owns (a
+  // drop-down list, a menu), owned in turn.
+  for (auto top = FindWindowRecord(RootOf(hwnd)); top; top = FindWindowRecord(top->owner)) {
+    if (top->hwnd == modal) return true;
+    if (top->owner == nullptr) break;
+  }
+  return false;
+}
+
+bool IsUserInputMessage(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
+}
 
 void RouteInputEvent(const backend::InputEvent& event) {
   GuiState& state = State();
@@ -288,7 +315,7 @@ void RouteInputEvent(const backend::InputEvent& event) {
       LeaveHovered(nullptr);
       return;
     case backend::EventKind::kCloseRequested:
-      if (state.restricted_depth == 0 && IsWindowEnabled(event.window)) {
+      if (AcceptsUserInput(event.window) && IsWindowEnabled(event.window)) {
         PostMessage(event.window, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return;
@@ -486,6 +513,15 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
     tracking.hover_origin = state.cursor;
   }
   return TRUE;
+}
+
+int TakeWheelNotches(HWND hwnd, int delta) {
+  auto window = FindWindowRecord(hwnd);
+  if (!window) return delta / WHEEL_DELTA;
+  if ((window->wheel_rest < 0 && delta > 0) || (window->wheel_rest > 0 && delta < 0)) window->wheel_rest = 0;
+  const int total = window->wheel_rest + delta;
+  window->wheel_rest = total % WHEEL_DELTA;  // keeps the sign of the turn
+  return total / WHEEL_DELTA;
 }
 
 BOOL GetCursorPos(POINT* point) {

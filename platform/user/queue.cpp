@@ -4,6 +4,7 @@
 // the backend; messages for windows that died meanwhile are dropped.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "plat/clock.h"
 #include "plat/headless.h"
@@ -68,12 +69,22 @@ uint64_t NextDeadline() {
 
 enum class Removal : uint8_t { kKeep, kRemove };
 
+// A posted key, character or mouse message (the characters of a key pressed
+// before a restricted loop began) that no window may take now.
+bool IsDroppedPostedInput(const MSG& msg) {
+  return State().restricted_depth > 0 && IsUserInputMessage(msg.message) && !AcceptsUserInput(msg.hwnd);
+}
+
 bool TakePosted(MSG* out, HWND filter, UINT min_filter, UINT max_filter, Removal removal) {
   GuiState& state = State();
   std::lock_guard<std::mutex> lock(state.queue_mutex);
   for (auto it = state.posted.begin(); it != state.posted.end();) {
     if (it->hwnd != nullptr && !WindowHandles::Find(HandleId(it->hwnd))) {
       it = state.posted.erase(it);  // its window died
+      continue;
+    }
+    if (IsDroppedPostedInput(*it)) {
+      it = state.posted.erase(it);
       continue;
     }
     if (MatchesFilter(*it, filter, min_filter, max_filter)) {
@@ -86,27 +97,30 @@ bool TakePosted(MSG* out, HWND filter, UINT min_filter, UINT max_filter, Removal
   return false;
 }
 
-// Routes the backend's events waiting in the queue; in a restricted loop
-// the user's input is dropped.
-void RouteEvents() {
+// Routes the backend's next waiting event; false when none waits. Events are
+// routed one at a time as messages are asked for, so that each is routed
+// with the state the handlers of the earlier ones left: a click queued
+// behind one that disables its window or opens a modal loop is judged then.
+bool RouteNextEvent() {
   GuiState& state = State();
-  for (;;) {
-    backend::InputEvent event;
-    {
-      std::lock_guard<std::mutex> lock(state.queue_mutex);
-      if (state.input_events.empty()) return;
-      event = std::move(state.input_events.front());
-      state.input_events.pop_front();
-    }
-    RouteInputEvent(event);
+  backend::InputEvent event;
+  {
+    std::lock_guard<std::mutex> lock(state.queue_mutex);
+    if (state.input_events.empty()) return false;
+    event = std::move(state.input_events.front());
+    state.input_events.pop_front();
   }
+  RouteInputEvent(event);
+  return true;
 }
 
-bool TakeInput(MSG* out, HWND filter, UINT min_filter, UINT max_filter, Removal removal) {
+// The first routed message that passes the filter. While a restricted loop
+// runs, routed input that no window may take now is dropped, however long
+// it has waited.
+bool TakeRouted(MSG* out, HWND filter, UINT min_filter, UINT max_filter, Removal removal) {
   GuiState& state = State();
-  RouteEvents();
   for (auto it = state.routed_input.begin(); it != state.routed_input.end();) {
-    if (!FindWindowRecord(it->msg.hwnd)) {
+    if (!FindWindowRecord(it->msg.hwnd) || !AcceptsUserInput(it->msg.hwnd)) {
       it = state.routed_input.erase(it);
       continue;
     }
@@ -122,6 +136,13 @@ bool TakeInput(MSG* out, HWND filter, UINT min_filter, UINT max_filter, Removal 
     ++it;
   }
   return false;
+}
+
+bool TakeInput(MSG* out, HWND filter, UINT min_filter, UINT max_filter, Removal removal) {
+  for (;;) {
+    if (TakeRouted(out, filter, min_filter, max_filter, removal)) return true;
+    if (!RouteNextEvent()) return false;
+  }
 }
 
 // The next message in retrieval order, or false when none is waiting.
@@ -165,8 +186,11 @@ void WaitForMore() {
   GuiState& state = State();
   backend::WaitRequest request;
   request.deadline_ms = NextDeadline();
-  request.modal = state.modal_stack.empty() ? nullptr : state.modal_stack.back();
-  request.is_waiting_for_worker = state.restricted_depth > 0;
+  for (auto frame = state.modal_stack.rbegin(); frame != state.modal_stack.rend() && request.modal == nullptr; ++frame) {
+    if (frame->is_own_loop) request.modal = frame->window;
+  }
+  // A modal loop inside a restricted one waits for the user again.
+  request.is_waiting_for_worker = !IsAnyInputAccepted();
   if (HasWaitingEvents()) return;
   Backend().WaitForEvents(request);
 }
@@ -186,13 +210,33 @@ bool NextMessage(MSG* out, HWND filter, UINT min_filter, UINT max_filter, const 
 }
 
 struct ModalScope {
-  explicit ModalScope(HWND modal) { State().modal_stack.push_back(modal); }
+  explicit ModalScope(HWND modal) { State().modal_stack.push_back(ModalFrame{modal, State().restricted_depth, true}); }
   ~ModalScope() { State().modal_stack.pop_back(); }
 };
 
+// Routes every event the backend queued (input is dropped meanwhile, the
+// rest is taken as usual) and drops the input already routed or posted.
+void DropQueuedInput() {
+  while (RouteNextEvent()) {
+  }
+  GuiState& state = State();
+  std::erase_if(state.routed_input, [](const RoutedInput& input) { return !AcceptsUserInput(input.msg.hwnd); });
+  std::lock_guard<std::mutex> lock(state.queue_mutex);
+  std::erase_if(state.posted, [](const MSG& msg) { return IsDroppedPostedInput(msg); });
+}
+
+// The user's input queued when the loop begins and while it runs is
+// dropped, also what is still waiting when it ends: whenever a click came,
+// it never reaches a window once the loop has started.
 struct RestrictedScope {
-  RestrictedScope() { ++State().restricted_depth; }
-  ~RestrictedScope() { --State().restricted_depth; }
+  RestrictedScope() {
+    ++State().restricted_depth;
+    DropQueuedInput();
+  }
+  ~RestrictedScope() {
+    if (std::uncaught_exceptions() == 0) DropQueuedInput();  // window procedures may run: not while unwinding
+    --State().restricted_depth;
+  }
 };
 
 }  // namespace
@@ -396,6 +440,12 @@ BOOL RunModalLoop(HWND modal, HWND owner_to_disable, const std::function<bool()>
   } reenable{owner_to_disable, reenable_owner};
   return user::RunLoop(modal, done, [](MSG& msg) { return CallMsgFilter(&msg, MSGF_USER) != FALSE; });
 }
+
+ModalLoopScope::ModalLoopScope(HWND modal) {
+  user::State().modal_stack.push_back(user::ModalFrame{modal, user::State().restricted_depth, false});
+}
+
+ModalLoopScope::~ModalLoopScope() { user::State().modal_stack.pop_back(); }
 
 BOOL RunRestrictedLoop(const std::function<bool()>& done) {
   if (!user::EnsureGuiThread()) return FailWith<BOOL>(FALSE, ERROR_INVALID_THREAD_ID);

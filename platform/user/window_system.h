@@ -91,6 +91,7 @@ struct Window {
   bool needs_frame = false;
   bool has_internal_paint = false;
   bool is_painting = false;
+  int wheel_rest = 0;  // wheel delta short of a whole notch, carried to the next message
 };
 
 using WindowHandles = Handles<Window, HandleKind::kWindow>;
@@ -129,6 +130,14 @@ struct LastClick {
   UINT message = 0;
   uint64_t time_ms = 0;
   POINT screen{};
+};
+
+// A modal loop that runs, with the number of restricted loops around it: one
+// opened inside a restricted loop takes its own window's input there.
+struct ModalFrame {
+  HWND window = nullptr;
+  int restricted_depth = 0;
+  bool is_own_loop = true;  // the window system runs it (a caller's own loop: ModalLoopScope)
 };
 
 // A routed input message with the key state of its moment and, for key-downs,
@@ -182,7 +191,7 @@ struct GuiState {
   MSG current_message{};
   int send_depth = 0;
   int restricted_depth = 0;  // > 0 while RunRestrictedLoop runs: input is dropped
-  std::vector<HWND> modal_stack;
+  std::vector<ModalFrame> modal_stack;  // innermost last
 };
 
 GuiState& State();
@@ -239,6 +248,14 @@ RECT ClientRectForStyle(const RECT& window, DWORD style, DWORD ex_style, bool ha
 
 // Input routing: turns one backend event into messages for routed_input.
 void RouteInputEvent(const backend::InputEvent& event);
+// Whether the user's input may reach `hwnd` now: always outside a restricted
+// loop; inside one only the window of a modal loop opened within it (and the
+// windows that window owns) takes input, every other window gets none.
+bool AcceptsUserInput(HWND hwnd);
+// Whether any window takes the user's input now.
+bool IsAnyInputAccepted();
+// Whether `message` is user input: a key, character or mouse message.
+bool IsUserInputMessage(UINT message);
 // Hover and other time-driven input; gives the next due time or kNoDeadline.
 uint64_t InputDeadline();
 void RunInputDeadlines(uint64_t now_ms);

@@ -241,9 +241,11 @@ void TZLKCustomSpinEdit::CreateWnd() {
 void TZLKCustomSpinEdit::Dispatch(plat::TMessage& msg) {
   switch (msg.Msg) {
     case plat::WM_MOUSEWHEEL: {
+      // One step per whole notch; a touchpad's finer turns add up to one.
       const auto delta = static_cast<int16_t>(plat::HIWORD(msg.WParam));
-      if (delta < 0) DownClick(this);
-      if (delta > 0) UpClick(this);
+      const int notches = plat::TakeWheelNotches(WindowHandle(), delta);
+      for (int step = 0; step < notches; ++step) UpClick(this);
+      for (int step = 0; step > notches; --step) DownClick(this);
       msg.Result = 1;
       return;
     }

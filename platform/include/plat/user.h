@@ -226,10 +226,23 @@ DWORD GetCurrentThreadId();
 // it was enabled before.
 BOOL RunModalLoop(HWND modal, HWND owner_to_disable, const std::function<bool()>& done);
 // Runs paint, timers, posted messages and clipboard events until `done`
-// gives true, dropping user input to every window; it blocks for the
-// wake-up of another thread's PostMessage. FALSE when WM_QUIT ended it (the
-// quit is posted again).
+// gives true, dropping user input to every window, also input that was
+// queued before it began; it blocks for the wake-up of another thread's
+// PostMessage. A modal loop opened inside it (a message box, a dialog)
+// takes its own window's input there; the other windows still get none.
+// FALSE when WM_QUIT ended it (the quit is posted again).
 BOOL RunRestrictedLoop(const std::function<bool()>& done);
+// Marks `modal` as the window of a modal loop that its caller runs itself
+// (with GetMessage or PeekMessage) while the scope lives, so that inside a
+// restricted loop it takes the user's input as the window system's own
+// modal loops do.
+class ModalLoopScope {
+ public:
+  explicit ModalLoopScope(HWND modal);
+  ~ModalLoopScope();
+  ModalLoopScope(const ModalLoopScope&) = delete;
+  ModalLoopScope& operator=(const ModalLoopScope&) = delete;
+};
 
 // Message filters: the window system's own loops (dialog boxes, RunModalLoop)
 // and the class library's loop offer each message to the WH_MSGFILTER hooks
@@ -259,6 +272,13 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 SHORT GetKeyState(int virtual_key);  // as of the message being handled
 SHORT GetAsyncKeyState(int virtual_key);
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+// The whole notches of the wheel (WHEEL_DELTA each, positive away from the
+// user) that a WM_MOUSEWHEEL's delta makes for `hwnd`, with what earlier
+// messages to it left over carried on: one message of two notches gives 2,
+// eight messages of 15 (a touchpad's fine steps) give 1 at the eighth. A
+// turn the other way starts afresh. Every window that scrolls or steps by
+// the wheel counts with it.
+int TakeWheelNotches(HWND hwnd, int delta);
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 UINT GetDoubleClickTime();

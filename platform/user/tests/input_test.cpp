@@ -2,6 +2,8 @@
 // key state as of the message; timers and the caret.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "plat/gdi.h"
 #include "plat/testing.h"
 #include "plat/user.h"
@@ -125,6 +127,38 @@ TEST_F(InputTest, LeaveGoesToTheWindowThePointerLeftAndHoverWaits) {
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0].hwnd, first);
   DestroyWindow(parent);
+}
+
+// The wheel as the display reports it, message by message: whole notches of
+// 120 each, the rest carried to the next message, afresh after a turn the
+// other way.
+TEST_F(InputTest, WheelNotchesCarryTheRestOfEachMessage) {
+  struct Case {
+    const char* name;
+    std::vector<int> deltas;
+    std::vector<int> notches;  // for each message
+  };
+  const Case cases[] = {
+      {"two notches at once", {240}, {2}},
+      {"a touchpad's eighths", {15, 15, 15, 15, 15, 15, 15, 15}, {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"towards the user", {-120, -360}, {-1, -3}},
+      {"halves add up", {60, 60, 180}, {0, 1, 1}},
+      {"a turn back starts afresh", {90, -60, -60}, {0, 0, -1}},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    const HWND hwnd = Recorder::Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 200, 150});
+    SetFocus(hwnd);
+    std::vector<int> notches;
+    Recorder::Handlers()[hwnd] = [&](HWND, UINT message, WPARAM wparam, LPARAM, LRESULT*) {
+      if (message != WM_MOUSEWHEEL) return false;
+      notches.push_back(TakeWheelNotches(hwnd, GET_Y_LPARAM(static_cast<LPARAM>(wparam))));
+      return true;
+    };
+    for (int delta : test_case.deltas) Wheel(hwnd, POINT{50, 50}, delta);
+    EXPECT_EQ(notches, test_case.notches);
+    DestroyWindow(hwnd);
+  }
 }
 
 TEST_F(InputTest, KeyStateIsThatOfTheMessageBeingHandled) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "plat/dialog.h"
 #include "plat/last_error.h"
 #include "plat/testing.h"
 #include "plat/user.h"
@@ -184,6 +185,102 @@ TEST_F(QueueTest, RestrictedLoopPaintsButDropsInput) {
   EXPECT_FALSE(Recorder::Only({WM_PAINT}).empty());
   KeyUp(VK_RETURN);
   DestroyWindow(hwnd);
+}
+
+// A move to `client` of `hwnd`, a press and a release there, queued and not
+// pumped: a click that waits while the program is busy.
+void QueueClick(HWND hwnd, POINT client) {
+  backend::InputEvent event;
+  event.window = GetAncestor(hwnd, GA_ROOT);
+  event.screen = client;
+  ClientToScreen(hwnd, &event.screen);
+  for (const auto kind : {backend::EventKind::kMouseMove, backend::EventKind::kMouseDown, backend::EventKind::kMouseUp}) {
+    event.kind = kind;
+    Inject(event);
+  }
+}
+
+// A click whose handler waits for a worker in a restricted loop, with a
+// second click and a key already queued behind it (two quick clicks that
+// arrive together): neither the loop nor the loop after it hands them to
+// their window; input given later is taken again.
+TEST_F(QueueTest, InputQueuedBeforeARestrictedLoopNeverReachesItsWindow) {
+  const HWND top = Recorder::Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 200});
+  const HWND busy = Recorder::Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 60}, top);
+  const HWND other = Recorder::Create(WS_CHILD | WS_VISIBLE, RECT{150, 10, 250, 60}, top);
+  SetFocus(other);
+  Pump();
+  bool has_waited = false;
+  Recorder::Handlers()[busy] = [&](HWND, UINT message, WPARAM, LPARAM, LRESULT*) {
+    if (message != WM_LBUTTONUP) return false;
+    std::atomic<bool> is_done{false};
+    std::thread worker([&] {
+      is_done = true;
+      PostMessage(top, kPosted, 0, 0);
+    });
+    has_waited = RunRestrictedLoop([&] { return is_done.load(); }) != FALSE;
+    worker.join();
+    return true;
+  };
+  Recorder::Log().clear();
+  QueueClick(busy, POINT{20, 20});
+  QueueClick(other, POINT{20, 20});
+  backend::InputEvent key;
+  key.kind = backend::EventKind::kKeyDown;
+  key.virtual_key = 'X';
+  key.text = "x";
+  Inject(key);
+  key.kind = backend::EventKind::kKeyUp;
+  key.text.clear();
+  Inject(key);
+  Pump();
+  EXPECT_TRUE(has_waited);
+  const auto other_got = [&](std::initializer_list<UINT> messages) {
+    size_t count = 0;
+    for (const Seen& seen : Recorder::Only(messages)) count += seen.hwnd == other ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(other_got({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP, WM_CHAR}), 0u);
+  Click(other, POINT{20, 20});
+  EXPECT_EQ(other_got({WM_LBUTTONDOWN}), 1u);
+  DestroyWindow(top);
+}
+
+// A message box opened while a restricted loop waits (a handler of the
+// worker's message asks the user) is answered by a click on its button; a
+// click on another window meanwhile reaches nothing.
+TEST_F(QueueTest, AMessageBoxInsideARestrictedLoopTakesItsOwnClicks) {
+  const HWND top = Recorder::Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 200});
+  const HWND bystander = Recorder::Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{500, 300, 700, 500});
+  Pump();
+  int answer = 0;
+  Recorder::Handlers()[top] = [&](HWND, UINT message, WPARAM, LPARAM, LRESULT*) {
+    if (message != kPosted) return false;
+    answer = MessageBox(top, "Go on?", "Busy", MB_OKCANCEL);
+    return true;
+  };
+  // The user, once the box waits: a click beside it, then one on its OK button.
+  bool has_clicked = false;
+  SetIdleScript({[&] {
+    const HWND box = GetActiveWindow();
+    const HWND ok = GetDlgItem(box, IDOK);
+    if (ok == nullptr) return;
+    has_clicked = true;
+    RECT button{};
+    GetClientRect(ok, &button);
+    QueueClick(bystander, POINT{50, 50});
+    QueueClick(ok, POINT{button.right / 2, button.bottom / 2});
+  }});
+  Recorder::Log().clear();
+  PostMessage(top, kPosted, 0, 0);  // as the worker's message arrives
+  EXPECT_TRUE(RunRestrictedLoop([&] { return answer != 0; }));
+  EXPECT_TRUE(has_clicked);
+  EXPECT_EQ(answer, IDOK);
+  for (const Seen& seen : Recorder::Only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEACTIVATE})) {
+    EXPECT_NE(seen.hwnd, bystander);
+  }
+  DestroyWindow(bystander);
+  DestroyWindow(top);
 }
 
 TEST_F(QueueTest, RegisteredMessagesAreStableAndCaseInsensitive) {
