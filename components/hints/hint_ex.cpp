@@ -69,6 +69,9 @@ void THintEx::ActivateHint(RECT rect, const std::string& text) {
         break;
       }
       case hsLineString: {
+        // The window fills nothing and starts from what lies beneath it when
+        // shown: moved while showing, it is shown anew at its new place.
+        if (plat::IsWindowVisible(Handle())) plat::ShowWindow(Handle(), plat::SW_HIDE);
         rect.right += kLeaderWidth;
         rect.bottom += kLeaderHeight;
         const auto [w, h] = size();

@@ -133,6 +133,31 @@ TEST_F(AppHintTest, TheRoundedWindowIsPaintedWithTheComponentsSettings) {
   EXPECT_TRUE(colours.count(0x000000)) << "the outline";
 }
 
+// The leader-line style fills nothing: what lies beneath the window shows
+// through, and the black leader line runs along its bottom over it.
+TEST_F(AppHintTest, TheLeaderLineHintShowsWhatLiesBeneathAndItsLine) {
+  auto* hint = new TAppHint(form_);
+  hint->SetHintStyle(hsLineString);
+  hint->SetShadowVisible(false);
+  Pump();
+  const Image beneath = SnapshotScreen();
+  THintWindow* window = Hover(0);
+  ASSERT_NE(window, nullptr);
+  RECT rect{};
+  GetWindowRect(window->Handle(), &rect);
+  const Image shot = Snapshot(window->Handle());
+  const int width = shot.width_px, height = shot.height_px;
+  // Above the text and right of the line's slope: nothing drawn.
+  for (const POINT p : {POINT{width - 3, 3}, POINT{width / 2, 4}}) {
+    EXPECT_EQ(shot.At(p.x, p.y), beneath.At(rect.left + p.x, rect.top + p.y)) << p.x << "," << p.y;
+  }
+  // The line's bottom run, from (17, h - 2) to the right edge, over a lighter ground.
+  for (const int x : {18, width / 2, width - 3}) {
+    EXPECT_EQ(shot.At(x, height - 2), 0x000000u) << x;
+    EXPECT_NE(beneath.At(rect.left + x, rect.top + height - 2), 0x000000u) << x;
+  }
+}
+
 TEST_F(AppHintTest, EventsAreRelayedUntilTheComponentGoes) {
   auto* hint = new TAppHint(form_);
   hint->BeginLoading();

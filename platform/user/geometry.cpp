@@ -172,6 +172,7 @@ bool SetPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, U
   if ((flags & SWP_SHOWWINDOW) != 0) window->style |= WS_VISIBLE;
   if ((flags & SWP_HIDEWINDOW) != 0) window->style &= ~WS_VISIBLE;
   const bool is_visible = (window->style & WS_VISIBLE) != 0;
+  if (is_visible && !was_visible) StartFromScreenBeneath(*window);
   if (window->has_native && !from_system) {
     if (is_moved || is_sized) Backend().SetGeometry(hwnd, window->window_rect);
     if (is_visible != was_visible) Backend().Show(hwnd, is_visible);

@@ -230,6 +230,43 @@ void ResizeBackBuffer(Window& window) {
   }
 }
 
+void StartFromScreenBeneath(Window& window) {
+  if (window.parent != nullptr) return;
+  ResizeBackBuffer(window);
+  if (!window.back_buffer) return;
+  gdi::Surface& buffer = *window.back_buffer;
+  const RECT& rect = window.window_rect;
+  const RECT screen_rect{rect.left, rect.top, rect.left + buffer.width, rect.top + buffer.height};
+  const size_t row_pixels = static_cast<size_t>(buffer.width);
+  std::vector<uint32_t> pixels(row_pixels * static_cast<size_t>(buffer.height));
+  if (!Backend().ReadScreen(screen_rect, pixels.data(), row_pixels * 4)) return;
+  // This process's windows beneath, bottom first, from their back buffers:
+  // what they drew last, whether the display has shown it yet or not.
+  const std::vector<HWND>& tops = State().top_levels;
+  const auto self = std::find(tops.begin(), tops.end(), window.hwnd);
+  for (auto it = tops.rbegin(); self != tops.end() && it.base() != self + 1; ++it) {
+    auto below = FindWindowRecord(*it);
+    if (!below || !below->back_buffer || (below->style & WS_VISIBLE) == 0 || below->is_minimized) continue;
+    const gdi::Surface& source = *below->back_buffer;
+    const RECT& at = below->window_rect;
+    const auto shape = below->window_region != nullptr ? gdi::FindRegion(below->window_region) : nullptr;
+    const int x0 = std::max<int>(0, at.left - screen_rect.left);
+    const int x1 = std::min<int>(buffer.width, at.left - screen_rect.left + source.width);
+    for (int y = std::max<int>(0, at.top - screen_rect.top); y < buffer.height && x0 < x1; ++y) {
+      const int sy = screen_rect.top + y - at.top;
+      if (sy >= source.height) break;
+      const auto* row = reinterpret_cast<const uint32_t*>(source.Row(sy));
+      uint32_t* out = &pixels[row_pixels * static_cast<size_t>(y)];
+      for (int x = x0; x < x1; ++x) {
+        const int sx = screen_rect.left + x - at.left;
+        if (!shape || shape->region.Contains(sx, sy)) out[x] = row[sx];
+      }
+    }
+  }
+  for (int y = 0; y < buffer.height; ++y) std::memcpy(buffer.Row(y), &pixels[row_pixels * static_cast<size_t>(y)], row_pixels * 4);
+  buffer.MarkDirty(buffer.Bounds());
+}
+
 void PresentDirty(HWND hwnd) {
   auto window = FindWindowRecord(hwnd);
   if (!window || !window->back_buffer) return;

@@ -21,6 +21,10 @@ POINT ClientOriginInRoot(const Window& window);
 gdi::Region VisibleRegionInRoot(const Window& window, bool is_client_only);
 // A top-level window's back buffer follows its size.
 void ResizeBackBuffer(Window& window);
+// A top-level window about to be shown starts from what the screen shows
+// where it goes, so that what it leaves unpainted (a background it does not
+// erase) shows what lies beneath, as on a screen that windows share.
+void StartFromScreenBeneath(Window& window);
 // Shows what was drawn into a top-level window's back buffer.
 void PresentDirty(HWND hwnd);
 void PresentAgain(HWND hwnd, const RECT& rect);

@@ -166,5 +166,26 @@ TEST(TextFirst, OnADisplayTheQtBackendShowsTheWindowAfterText) {
   }
 }
 
+// With PLAT_FONTS unset the display decides: a process on a display draws
+// its text with the system's fonts, one without keeps the built-in font.
+TEST(TextFirst, UnsetTheFontsFollowTheDisplay) {
+#ifndef PLAT_TEST_HAS_QT_MODULE
+  GTEST_SKIP() << "the system fonts come with the Qt module, which this tree does not build";
+#endif
+  ChildEnvironment environment;
+  environment.Set("PLAT_FONTS", nullptr);
+  environment.Set("PLAT_BACKEND", nullptr);
+  environment.Set("QT_QPA_PLATFORM", nullptr);
+  const bool has_display = HasDisplay();
+  if (!has_display) {
+    environment.Set("DISPLAY", nullptr);
+    environment.Set("WAYLAND_DISPLAY", nullptr);
+  }
+  for (const char* how : {"screen", "font"}) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(test::RunChild("measure_then_pick", how), has_display ? kQt : kBuiltinFonts);
+  }
+}
+
 }  // namespace
 }  // namespace plat

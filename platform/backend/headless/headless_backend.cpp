@@ -94,6 +94,30 @@ class Headless final : public HeadlessBackend {
       }
     }
   }
+  // The desktop, then the shown windows from the bottom up, inside `screen_rect` only.
+  bool ReadScreen(const RECT& screen_rect, uint32_t* out, size_t stride_bytes) override {
+    const auto row_of = [&](int y) {
+      return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + stride_bytes * static_cast<size_t>(y - screen_rect.top));
+    };
+    for (int y = screen_rect.top; y < screen_rect.bottom; ++y) {
+      std::fill(row_of(y), row_of(y) + (screen_rect.right - screen_rect.left), kDesktopColour);
+    }
+    for (auto it = z_order_.rbegin(); it != z_order_.rend(); ++it) {
+      const NativeWindow& window = windows_.at(*it);
+      if (!window.is_visible || window.is_minimized) continue;
+      const RECT& rect = window.spec.rect;
+      const int top = std::max({screen_rect.top, rect.top, LONG{0}});
+      const int bottom = std::min({screen_rect.bottom, rect.top + window.pixels.height_px, LONG{screen_.height_px}});
+      const int left = std::max({screen_rect.left, rect.left, LONG{0}});
+      const int right = std::min({screen_rect.right, rect.left + window.pixels.width_px, LONG{screen_.width_px}});
+      for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+          if (InShape(window, x - rect.left, y - rect.top)) row_of(y)[x - screen_rect.left] = window.pixels.At(x - rect.left, y - rect.top);
+        }
+      }
+    }
+    return true;
+  }
   void Raise(HWND hwnd) override {
     if (std::find(z_order_.begin(), z_order_.end(), hwnd) == z_order_.end()) return;
     z_order_.erase(std::remove(z_order_.begin(), z_order_.end(), hwnd), z_order_.end());

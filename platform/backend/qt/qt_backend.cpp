@@ -41,6 +41,7 @@
 #include "backend/qt/qt_keys.h"
 #include "plat/backend.h"
 #include "plat/clock.h"
+#include "plat/font_engine.h"
 #include "plat/messages.h"
 #include "plat/packed_dib.h"
 
@@ -299,6 +300,21 @@ class QtBackend final : public backend::Backend {
   }
   void Present(HWND hwnd, const backend::PixelView& buffer, const std::vector<RECT>& dirty) override {
     if (NativeWindow* window = Find(hwnd)) window->Paint(buffer, dirty);
+  }
+  bool ReadScreen(const RECT& screen_rect, uint32_t* out, size_t stride_bytes) override {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return false;
+    const QRect rect = ToQRect(screen_rect);
+    // The root window's pixels: what every program shows there now.
+    const QImage shot = screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.width() != rect.width() || shot.height() != rect.height()) return false;
+    for (int y = 0; y < rect.height(); ++y) {
+      std::memcpy(reinterpret_cast<uint8_t*>(out) + stride_bytes * static_cast<size_t>(y), shot.constScanLine(y),
+                  static_cast<size_t>(rect.width()) * 4);
+    }
+    return true;
   }
   void Raise(HWND hwnd) override {
     if (NativeWindow* window = Find(hwnd)) window->raise();
@@ -683,6 +699,9 @@ std::optional<std::vector<uint8_t>> QtClipboard::Fetch(UINT format, std::string_
 // headless). Called on the thread that will run the window system's loop.
 extern "C" __attribute__((visibility("default"))) plat::backend::Backend* PlatCreateQtBackend() {
   if (!plat::qt::EnsureDisplayApplication()) return nullptr;
+  // Windows on a display are read by people: text takes the system's fonts
+  // unless PLAT_FONTS chose an engine.
+  plat::UseSystemFontsWhenAuto();
   return new plat::qt::QtBackend;
 }
 

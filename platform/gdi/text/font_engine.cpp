@@ -1,7 +1,8 @@
 // The active font engine, the face-substitution table and UTF-8 conversion.
-// The engine is chosen once from PLAT_FONTS unless a test or a display
-// backend sets it; the table starts with the rows that send the faces the
-// program asks for to fonts Debian ships.
+// The engine is chosen once from PLAT_FONTS unless a test sets it; unset, the
+// display backend decides (a display's windows get the system's fonts); the
+// table starts with the rows that send the faces the program asks for to
+// fonts Debian ships.
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -66,10 +67,14 @@ SubstitutionTable& Substitutions() {
   return *table;
 }
 
+bool IsAutoChoice() {
+  const char* choice = std::getenv("PLAT_FONTS");
+  return choice == nullptr || choice[0] == '\0' || LowerAscii(choice) == "auto";
+}
+
 FontEngine* ChooseFromEnvironment(bool is_system_wanted) {
   const char* choice = std::getenv("PLAT_FONTS");
-  const std::string value = choice != nullptr ? LowerAscii(choice) : std::string("auto");
-  const bool is_system = value == "system" || ((value == "auto" || value.empty()) && is_system_wanted);
+  const bool is_system = (choice != nullptr && LowerAscii(choice) == "system") || (IsAutoChoice() && is_system_wanted);
   if (is_system) {
     if (FontEngine* engine = SystemFontEngine(nullptr)) return engine;
   }
@@ -85,6 +90,15 @@ BuiltinFontEngine& BuiltinFonts() {
 
 FontEngine& ActiveFontEngine() {
   EngineState& state = Engines();
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.active != nullptr) return *state.active;
+  }
+  // The backend is settled first, outside the lock: a display backend made
+  // now asks for the system fonts (under "auto" the display decides), and
+  // the system engine is made only once the backend is settled.
+  const char* choice = std::getenv("PLAT_FONTS");
+  if (choice == nullptr || LowerAscii(choice) != "builtin") (void)backend::CurrentBackend();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (state.active == nullptr) state.active = ChooseFromEnvironment(state.is_system_wanted);
   return *state.active;

@@ -156,6 +156,15 @@ class Backend {
   virtual void SetShape(HWND hwnd, const std::vector<RECT>* shape) = 0;
   // Shows the back buffer's `dirty` rectangles (window coordinates).
   virtual void Present(HWND hwnd, const PixelView& back_buffer, const std::vector<RECT>& dirty) = 0;
+  // What the screen shows now in `screen_rect` (the windows of every
+  // program, the desktop), as 0x00RRGGBB pixels into `out`: rows top-down,
+  // `stride_bytes` apart, the rectangle's size. The window system starts a
+  // window that is about to be shown from it, as a screen that windows share
+  // would. False when the backend cannot tell.
+  virtual bool ReadScreen(const RECT& screen_rect, uint32_t* out, size_t stride_bytes) {
+    (void)screen_rect, (void)out, (void)stride_bytes;
+    return false;
+  }
   virtual void Raise(HWND hwnd) = 0;
   virtual void Activate(HWND hwnd) = 0;
   // Takes a top-level window off the screen into the system's list of
