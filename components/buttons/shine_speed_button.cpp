@@ -497,7 +497,12 @@ void TShineSpeedButton::PaintBackground(TCanvas* canvas) {
     }
     steps.Canvas()->SetPixels(set.GradVertical() ? 0 : i, set.GradVertical() ? i : 0, static_cast<TColor>(rgb));
   }
+  // Shrunk by picking steps, not by ANDing the dropped ones together (the
+  // default mode), so that the colours run one way on a button of any size.
+  HDC dc = canvas->Handle();
+  const int old_mode = plat::SetStretchBltMode(dc, plat::COLORONCOLOR);
   canvas->StretchDraw(client, &steps);
+  plat::SetStretchBltMode(dc, old_mode);
 }
 
 void TShineSpeedButton::PaintGlyph(TCanvas* canvas, POINT at) {

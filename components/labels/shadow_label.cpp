@@ -182,10 +182,32 @@ void TShadowLabel::Paint() {
   if (offscreen) Canvas()->CopyRect(client, canvas, client);
 }
 
+namespace {
+
+// How far a run of the character gradient advances: one character by its
+// text width, more by each one's width less the font's overhang.
+int RunWidth(TCanvas* canvas, const std::u32string& run) {
+  if (run.size() == 1) return canvas->TextWidth(plat::ToUtf8(run));
+  plat::TEXTMETRIC metrics;
+  plat::GetTextMetrics(canvas->Handle(), &metrics);
+  int width = 0;
+  for (const char32_t c : run) width += canvas->TextWidth(plat::ToUtf8(std::u32string(1, c))) - metrics.tmOverhang;
+  return width;
+}
+
+}  // namespace
+
 void TShadowLabel::DrawGradientCaption(TCanvas* canvas, RECT rect, const std::string& caption, UINT flags) {
   const std::u32string characters = plat::ToUtf32(caption);
   const TColor start = Font()->Color();
+  // The characters start where the aligned caption does, so that they lie
+  // on their shadow and highlight copies.
+  const auto align = [&](int width) {
+    if (Alignment() == plat::taRightJustify) rect.left = rect.right - width;
+    if (Alignment() == plat::taCenter) rect.left += (rect.right - rect.left - width) / 2;
+  };
   if (text_gradation_ == tg2Colors || characters.size() == 2) {
+    align(RunWidth(canvas, characters));
     DrawRun(canvas, rect, characters, start, text_gradation_color_, flags);
     return;
   }
@@ -205,6 +227,7 @@ void TShadowLabel::DrawGradientCaption(TCanvas* canvas, RECT rect, const std::st
   }
   const std::u32string first = characters.substr(0, first_count);
   const std::u32string rest = characters.substr(first_count);
+  align(RunWidth(canvas, first) + RunWidth(canvas, rest));
   DrawRun(canvas, rect, first, start, text_mid_color_, flags);
   // A rest of one character is all in the end colour.
   const TColor rest_start = rest.size() == 1 ? text_gradation_color_ : text_mid_color_;

@@ -253,5 +253,60 @@ TEST_F(ComponentsOnScreen, TheListComponentsAndTheShineButtonShowOnOneForm) {
   components::Shutdown();
 }
 
+// On the display too: a 40-pixel shine button's gradient runs one way, and
+// the leader-line hint, which fills nothing, shows the form beneath it with
+// its black line over it.
+TEST_F(ComponentsOnScreen, AShortShineGradientAndTheLeaderLineHint) {
+  constexpr TColor kGround = 0xC0FFC0;  // a light green
+  constexpr uint32_t kShineFrom = 0xFFC080, kShineTo = 0x000080;
+  components::Init();
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  form->HandleNeeded();
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(80, 80, 300, 200);
+  form->SetColor(kGround);
+  auto* shine = new TShineSpeedButton(form);
+  shine->SetParent(form);
+  shine->SetBounds(10, 10, 40, 40);
+  shine->SetUpFrame(false);
+  shine->Colors()->SetColor(static_cast<TColor>((kShineFrom & 0xFF) << 16 | (kShineFrom & 0xFF00) | kShineFrom >> 16));
+  shine->Colors()->SetGradColor(static_cast<TColor>((kShineTo & 0xFF) << 16 | (kShineTo & 0xFF00) | kShineTo >> 16));
+  shine->Colors()->SetGradVertical(true);
+  shine->Colors()->SetGradation(true);
+  form->Show();
+  const Image shot = plat::test::PhotographWhenShown(form->Handle(), ScreenFile("components_shine_short.png"),
+                                                     [&](const Image& image) {
+                                                       return image.width_px == 300 && IsNear(image.At(30, 10), kShineFrom) &&
+                                                              image.At(200, 100) == Pixel(kGround);
+                                                     });
+  ASSERT_EQ(shot.width_px, 300);
+  EXPECT_TRUE(IsNear(shot.At(30, 10), kShineFrom)) << std::hex << shot.At(30, 10);
+  EXPECT_FALSE(IsNear(shot.At(30, 49), kShineFrom)) << std::hex << shot.At(30, 49);
+  for (int shift : {0, 8, 16}) {
+    const int direction = static_cast<int>(kShineTo >> shift & 0xFF) - static_cast<int>(kShineFrom >> shift & 0xFF);
+    for (int y = 11; y < 50; ++y) {
+      const int step = static_cast<int>(shot.At(30, y) >> shift & 0xFF) - static_cast<int>(shot.At(30, y - 1) >> shift & 0xFF);
+      EXPECT_GE(step * direction, 0) << "component " << shift << " at " << y;
+    }
+  }
+
+  auto* app_hint = new TAppHint(form);
+  app_hint->SetHintStyle(hsLineString);
+  app_hint->SetShadowVisible(false);
+  auto* window = new THintEx(form);
+  window->ActivateHint(RECT{140, 140, 240, 160}, "ﾋﾝﾄ");
+  const Image hint = plat::test::PhotographWhenShown(window->Handle(), ScreenFile("components_line_hint.png"),
+                                                     [&](const Image& image) {
+                                                       return image.width_px > 0 &&
+                                                              image.At(image.width_px / 2, image.height_px - 2) == 0;
+                                                     });
+  ASSERT_GT(hint.width_px, 0);
+  EXPECT_EQ(hint.At(hint.width_px / 2, hint.height_px - 2), 0u) << "the leader line";
+  EXPECT_EQ(hint.At(hint.width_px - 3, 3), Pixel(kGround)) << "the form beneath";
+  delete window;
+  components::Shutdown();
+}
+
 }  // namespace
 }  // namespace components::test

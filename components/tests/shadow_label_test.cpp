@@ -127,6 +127,26 @@ TEST_F(ShadowLabelTest, CharactersTakeTheirGradientColoursAndWideOnesStayWhole) 
   }
 }
 
+// The gradient's characters sit on their shadow copy wherever the caption
+// is aligned: the label draws one caption, in the place of its plain text.
+TEST_F(ShadowLabelTest, GradientCharactersFollowTheAlignment) {
+  for (const TAlignment alignment : {taLeftJustify, taCenter, taRightJustify}) {
+    SCOPED_TRACE(static_cast<int>(alignment));
+    TShadowLabel* label = MakeGradientLabel(form_, "ABCD", tgNone);
+    label->SetAlignment(alignment);
+    label->Shadow()->SetVisible(true);
+    const auto ink = [](uint32_t rgb) { return rgb != 0xFFFFFF; };
+    const RECT plain = InkBox(Shot(), RECT{10, 10, 130, 51}, ink);
+    for (const TTextGradation gradation : {tg2Colors, tg3Colors}) {
+      label->SetTextGradation(gradation);
+      const RECT box = InkBox(Shot(), RECT{10, 10, 130, 51}, ink);
+      EXPECT_EQ(box.left, plain.left);
+      EXPECT_EQ(box.right, plain.right);
+    }
+    delete label;
+  }
+}
+
 TEST_F(ShadowLabelTest, LayoutPlacesTheTextInTheLabelsHeight) {
   auto* label = new TShadowLabel(form_);
   label->SetParent(form_);

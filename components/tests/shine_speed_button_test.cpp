@@ -5,6 +5,7 @@
 // with the class library's speed buttons; the accelerator.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -302,6 +303,45 @@ TEST_F(ShineSpeedButtonTest, BackgroundGradientFrameAndCaption) {
   const std::set<uint32_t> colours = ColoursIn(Shot(), RECT{10, 10, 266, 40});
   EXPECT_TRUE(colours.count(0x000000));
   EXPECT_TRUE(colours.count(0xFF0000));
+}
+
+// A button shorter than the gradient's 256 steps picks steps: every colour
+// component runs one way from the first colour to the last, across or down.
+TEST_F(ShineSpeedButtonTest, AGradientOnFortyPixelsRunsOneWay) {
+  struct Case {
+    const char* name;
+    bool is_vertical;
+    uint32_t from, to;
+  };
+  const Case kCases[] = {
+      {"across, rising", false, 0x102030, 0xF0E0D0},
+      {"down, rising", true, 0x102030, 0xF0E0D0},
+      {"down, falling", true, 0xFFC080, 0x000080},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TShineSpeedButton* button = MakeButton(10, 10);
+    button->SetBounds(10, 10, 40, 40);
+    button->SetFrameType(ftFlatFrame);
+    button->SetUpFrame(false);
+    button->Colors()->SetColor(ColorOf(c.from));
+    button->Colors()->SetGradColor(ColorOf(c.to));
+    button->Colors()->SetGradVertical(c.is_vertical);
+    button->Colors()->SetGradation(true);
+    const Image shot = Shot();
+    const auto along = [&](int i) { return c.is_vertical ? shot.At(30, 10 + i) : shot.At(10 + i, 30); };
+    for (int shift : {0, 8, 16}) {
+      const auto component = [&](uint32_t rgb) { return static_cast<int>(rgb >> shift & 0xFF); };
+      const int direction = component(c.to) - component(c.from);
+      for (int i = 1; i < 40; ++i) {
+        EXPECT_GE((component(along(i)) - component(along(i - 1))) * direction, 0) << "component " << shift << " at " << i;
+      }
+      // From near the first colour to near the last.
+      EXPECT_LE(std::abs(component(along(0)) - component(c.from)), std::abs(direction) / 10 + 1) << shift;
+      EXPECT_LE(std::abs(component(along(39)) - component(c.to)), std::abs(direction) / 10 + 1) << shift;
+    }
+    delete button;
+  }
 }
 
 TEST_F(ShineSpeedButtonTest, AGroupWithASpeedButtonLatchesOneAtATime) {

@@ -51,11 +51,15 @@ RECT ButtonRect(HWND hwnd) {
   return RECT{client.right - 2 - width, 2, client.right - 2, client.bottom - 2};
 }
 
+// The item's place in the field: the field's inset, centred in a window
+// given more height than the field needs.
 RECT ItemRect(HWND hwnd, const Combo& combo) {
   RECT client{};
   GetClientRect(hwnd, &client);
   const RECT button = ButtonRect(hwnd);
-  return RECT{3, 3, std::max<LONG>(3, button.left - 1), std::min<LONG>(client.bottom - 3, FieldHeight(combo) - 3)};
+  const LONG top = IsSimple(hwnd) ? 3 : std::max<LONG>(3, (client.bottom - combo.field_item_height) / 2);
+  const LONG field_bottom = IsSimple(hwnd) ? FieldHeight(combo) : client.bottom;
+  return RECT{3, top, std::max<LONG>(3, button.left - 1), std::min<LONG>(field_bottom - 3, top + combo.field_item_height)};
 }
 
 LRESULT ToList(const Combo& combo, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -192,7 +196,8 @@ void Paint(HWND hwnd, const Combo& combo) {
     EndPaint(hwnd, &paint);
     return;
   }
-  RECT well{0, 0, client.right, std::min<LONG>(client.bottom, FieldHeight(combo))};
+  // The field takes the whole window, however tall it was made.
+  const RECT well = client;
   FillRect(dc, &well, field);
   DrawSunkenFrame(dc, well);
   const RECT button = ButtonRect(hwnd);

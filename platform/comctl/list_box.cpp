@@ -33,6 +33,7 @@ struct ListBox {
   HWND combo = nullptr;  // the combo box this list belongs to
   LCID locale = 0;
   int horizontal_extent = 0;
+  bool has_vertical_bar = false;  // made with WS_VSCROLL: the bar shows while the items need it
   std::string type_ahead;
   DWORD type_ahead_time = 0;
 };
@@ -65,10 +66,18 @@ int VisibleCount(HWND hwnd, const ListBox& list) {
   return std::max(1, static_cast<int>(client.bottom - client.top) / std::max(1, list.item_height));
 }
 
+// The vertical bar shows only while there are more items than lines (always
+// with LBS_DISABLENOSCROLL), so that a short list keeps its whole width.
 void UpdateScrollBar(HWND hwnd, const ListBox& list) {
-  if ((StyleOf(hwnd) & WS_VSCROLL) == 0) return;
+  if (!list.has_vertical_bar) return;
+  const bool keeps_bar = (StyleOf(hwnd) & LBS_DISABLENOSCROLL) != 0;
+  if (!keeps_bar && Count(list) <= VisibleCount(hwnd, list)) {
+    ShowScrollBar(hwnd, SB_VERT, FALSE);
+    return;
+  }
+  ShowScrollBar(hwnd, SB_VERT, TRUE);
   SetScrollBar(hwnd, SB_VERT, Count(list) - 1, VisibleCount(hwnd, list), list.top,
-               (StyleOf(hwnd) & LBS_DISABLENOSCROLL) != 0 ? SIF_DISABLENOSCROLL : 0);
+               keeps_bar ? SIF_DISABLENOSCROLL : 0);
 }
 
 void SetTop(HWND hwnd, ListBox& list, int top) {
@@ -521,6 +530,7 @@ LRESULT Handle(HWND hwnd, const ListPtr& state, UINT message, WPARAM wparam, LPA
     case WM_CREATE: {
       const auto* create = reinterpret_cast<const CREATESTRUCT*>(lparam);
       if (HasClass(hwnd, kComboListClass)) list.combo = static_cast<HWND>(create->lpCreateParams);
+      list.has_vertical_bar = (static_cast<DWORD>(create->style) & WS_VSCROLL) != 0;
       list.item_height = LineHeight(nullptr);
       if (IsOwnerDraw(hwnd) && list.combo == nullptr) {
         MEASUREITEMSTRUCT measure;
@@ -583,7 +593,7 @@ LRESULT Handle(HWND hwnd, const ListPtr& state, UINT message, WPARAM wparam, LPA
       return 0;
     }
     case WM_MOUSEWHEEL:
-      SetTop(hwnd, list, list.top - GET_Y_LPARAM(static_cast<LPARAM>(wparam)) / WHEEL_DELTA * 3);
+      SetTop(hwnd, list, list.top - TakeWheelNotches(hwnd, GET_Y_LPARAM(static_cast<LPARAM>(wparam))) * 3);
       return 0;
     case LB_ADDSTRING: return Insert(hwnd, list, 0, lparam, true);
     case LB_INSERTSTRING: return Insert(hwnd, list, wparam, lparam, false);

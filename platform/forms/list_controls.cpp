@@ -229,6 +229,8 @@ void TCustomListControl::DrawItemMessage(const DRAWITEMSTRUCT& draw) {
   if (index >= 0 && state.Contains(odSelected)) {
     canvas_->Brush()->SetColor(clHighlight);
     canvas_->Font()->SetColor(clHighlightText);
+  } else if (state.Contains(odDisabled)) {
+    canvas_->Font()->SetColor(clGrayText);  // a disabled field's text is grey, as every other field's
   }
   if (index >= 0) {
     DrawItem(index, draw.rcItem, state);

@@ -11,6 +11,7 @@
 #include "control_host.h"
 #include "plat/controls.h"
 #include "plat/testing.h"
+#include "plat/testing/pixels.h"
 
 namespace plat::test {
 namespace {
@@ -234,6 +235,70 @@ TEST_F(ListComboTest, OwnerDrawnFieldIsDrawnAsTheComboEdit) {
   EXPECT_EQ(host.draws[0].state & ODS_COMBOBOXEDIT, 0u);
   EXPECT_NE(host.draws[1].state & ODS_SELECTED, 0u);
   SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+// The wheel scrolls a list three lines a notch: two notches in one message
+// scroll six, eight of a touchpad's eighths one notch.
+TEST_F(ListComboTest, ListBoxScrollsByWholeWheelNotches) {
+  ControlHost host;
+  HWND list = host.Add(kListBoxClass, "", WS_VSCROLL, kControlId, RECT{10, 10, 160, 110});
+  for (int i = 0; i < 40; ++i) SendMessage(list, LB_ADDSTRING, 0, Text(std::to_string(i).c_str()));
+  SetFocus(list);
+  Wheel(list, POINT{20, 20}, -240);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 6);
+  for (int i = 0; i < 7; ++i) Wheel(list, POINT{20, 20}, -15);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 6);
+  Wheel(list, POINT{20, 20}, -15);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 9);
+}
+
+// A dropped list that holds every item shows no scroll bar: its items reach
+// its right edge. One with more items than lines shows the bar there.
+TEST_F(ListComboTest, ADroppedListShowsItsBarOnlyWhenItemsAreHidden) {
+  for (const int count : {4, 20}) {
+    SCOPED_TRACE(count);
+    ControlHost host;
+    // Room for eight items below the field, as the class library asks for.
+    HWND combo = host.Add(kComboBoxClass, "", CBS_DROPDOWNLIST | WS_VSCROLL, kControlId, RECT{10, 10, 160, 160});
+    for (int i = 0; i < count; ++i) SendMessage(combo, CB_ADDSTRING, 0, Text(("item " + std::to_string(i)).c_str()));
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    UpdateWindow(info.hwndList);
+    Pump();
+    RECT window{}, item{};
+    GetWindowRect(info.hwndList, &window);
+    ASSERT_EQ(SendMessage(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item)), LB_OKAY);
+    const Image shot = Snapshot(info.hwndList);
+    // Inside the border, where a bar would sit, on an unselected item's row.
+    const uint32_t at_right = shot.At(shot.width_px - 4, 1 + (item.top + item.bottom) / 2);
+    const uint32_t ground = ImagePixel(GetSysColor(COLOR_WINDOW));
+    if (count == 4) {
+      EXPECT_EQ(at_right, ground) << "a scroll bar cuts the items";
+      EXPECT_EQ(item.right, window.right - window.left - 2);
+    } else {
+      EXPECT_NE(at_right, ground) << "no scroll bar over hidden items";
+    }
+    SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+}
+
+// A drop-down list made taller than its field draws the field over its
+// whole height: no row of it is left unpainted.
+TEST_F(ListComboTest, AComboTallerThanItsFieldFillsItsWholeWindow) {
+  ControlHost host;
+  HWND combo = host.Add(kComboBoxClass, "", CBS_DROPDOWNLIST, kControlId, RECT{10, 10, 160, 160});
+  SendMessage(combo, CB_ADDSTRING, 0, Text("item"));
+  RECT field{};
+  GetWindowRect(combo, &field);
+  const int field_height = field.bottom - field.top;
+  SetWindowPos(combo, nullptr, 0, 0, 150, field_height + 3, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  const Image shot = Snapshot(combo);
+  ASSERT_EQ(shot.height_px, field_height + 3);
+  const uint32_t ground = ImagePixel(GetSysColor(COLOR_WINDOW));
+  // Left of the text, between the frame's lines, from top to bottom.
+  for (int y = 2; y < shot.height_px - 2; ++y) EXPECT_EQ(shot.At(4, y), ground) << y;
 }
 
 TEST_F(ListComboTest, ListBoxSelectionByClicksAndKeys) {

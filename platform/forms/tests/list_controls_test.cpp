@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plat/testing/forms_fixture.h"
+#include "plat/testing/pixels.h"
 #include "plat/controls.h"
 #include "plat/forms/listctrls.h"
 
@@ -192,6 +193,35 @@ TEST_F(ListControlsTest, OwnerDrawnComboDrawsFieldAndListThroughDrawItem) {
   delete form;
 }
 
+// A disabled drop-down list shows its item in the grey of every disabled
+// field's text, whatever colour its font has.
+TEST_F(ListControlsTest, ADisabledOwnerDrawnComboShowsItsItemInGrey) {
+  auto* form = new TForm(Application);
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(0, 0, 200, 60);
+  auto* combo = new OwnerDrawCombo(form);
+  combo->SetParent(form);
+  combo->SetStyle(csDropDownList);
+  combo->SetBounds(10, 10, 150, 24);
+  combo->Font()->SetColor(clBlack);
+  combo->SetColor(clWhite);
+  for (const char* line : {"WWW", "MMM"}) combo->Items()->Add(line);
+  combo->SetItemIndex(0);
+  combo->SetEnabled(false);
+  form->Show();
+  Pump();
+  const Image shot = Snapshot(form->Handle());
+  const uint32_t grey = ImagePixel(GetSysColor(COLOR_GRAYTEXT));
+  int grey_pixels = 0;
+  for (int y = 13; y < 31; ++y) {
+    for (int x = 13; x < 100; ++x) {
+      EXPECT_NE(shot.At(x, y), 0x000000u) << x << "," << y;
+      grey_pixels += shot.At(x, y) == grey ? 1 : 0;
+    }
+  }
+  EXPECT_GT(grey_pixels, 0);
+  delete form;
+}
 
 TEST_F(ListControlsTest, OwnerDrawnListBoxDrawsItsItemsThroughDrawItem) {
   auto* form = new TForm(Application);
