@@ -835,6 +835,49 @@ TEST_F(DeviceScriptTest, ACancelFromATimerAtAnyPointAroundAPageStartEndsAsACance
   }
 }
 
+// A cancel made while a thread of the backend runs (as its reader does until
+// the pipe it fills is full) is not passed to the device from the host's
+// thread: backends end such threads asynchronously, and one ended inside an
+// allocation leaves the allocator locked for the whole process. The run still
+// ends as a cancel, and the device is cancelled once its threads wait.
+TEST_F(DeviceScriptTest, ACancelWhileTheBackendsThreadRunsReachesTheDeviceOnlyOnceItWaits) {
+  AcquireHost host;
+  ASSERT_TRUE(host.Create());
+  long page_bytes = 0;
+  std::string first_page;
+  ASSERT_NO_FATAL_FAILURE(ScanCleanBatch(host, page_bytes, first_page));
+
+  struct Point {
+    const char* call;
+    long at_bytes;
+    bool is_after;
+  };
+  const Point points[] = {
+      {"sane_start", 0, true},
+      {"sane_read", 0, false},
+      {"sane_read", page_bytes / 2, false},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(testing::Message() << (p.is_after ? "after " : "before ") << p.call << " of frame 2 at byte "
+                                    << p.at_bytes);
+    const std::string folder = WorkPath("busy " + std::to_string(&p - points));
+    fs::create_directories(folder);
+    SetBatch(host, folder, 4);
+    host.fired.clear();
+    shim_.Clear();
+    TimedCancel cancel(host);
+    shim_.BusyThreadAt(2);
+    shim_.PauseAt(p.call, 2, p.at_bytes, p.is_after, &TimedCancel::AtPoint, &cancel);
+    EXPECT_TRUE(host.AcquireImages());
+    EXPECT_TRUE(cancel.is_cancelled()) << "the point was never reached";
+    EXPECT_EQ(host.GetErrorCode(), 0);
+    EXPECT_EQ(host.fired, SavedPages(folder, 1));
+    EXPECT_EQ(plat::test::ListFolder(folder), PageFiles(1));
+    EXPECT_GE(shim_.Cancels(), 1) << "the device was never cancelled";
+    EXPECT_EQ(shim_.CancelsWhileBusy(), 0) << "the device was cancelled while the backend's thread ran";
+  }
+}
+
 TEST_F(SaneAcquireTest, SourceSelectionReportsAMissingDeviceAndKeepsTheNameOnCancel) {
   AcquireHost host;
   ASSERT_TRUE(host.Create());

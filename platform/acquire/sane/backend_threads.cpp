@@ -49,21 +49,30 @@ bool IsRunning(char state) { return state == 'R'; }
 
 }  // namespace
 
-void BackendThreads::NoteExisting() { existing_ = ThreadsOfProcess(); }
+void BackendThreads::NoteExisting() {
+  std::vector<pid_t> ids = ThreadsOfProcess();
+  std::lock_guard<std::mutex> lock(mutex_);
+  existing_ = std::move(ids);
+}
+
+bool BackendThreads::IsIdle() const {
+  const pid_t self = gettid();
+  const std::vector<pid_t> ids = ThreadsOfProcess();
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const pid_t id : ids) {
+    if (id == self || std::binary_search(existing_.begin(), existing_.end(), id)) continue;
+    if (IsRunning(StateOf(id))) return false;
+  }
+  return true;
+}
 
 bool BackendThreads::WaitUntilIdle(std::chrono::milliseconds bound) const {
-  const pid_t self = gettid();
   const auto deadline = std::chrono::steady_clock::now() + bound;
-  for (;;) {
-    bool busy = false;
-    for (const pid_t id : ThreadsOfProcess()) {
-      if (id == self || std::binary_search(existing_.begin(), existing_.end(), id)) continue;
-      busy = busy || IsRunning(StateOf(id));
-    }
-    if (!busy) return true;
+  while (!IsIdle()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPollInterval);
   }
+  return true;
 }
 
 }  // namespace plat::acquire

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 namespace plat::acquire {
@@ -21,8 +22,12 @@ class BackendThreads {
   // Waits until every thread started since NoteExisting is blocked or gone,
   // at most `bound`. False when one still ran at the end.
   bool WaitUntilIdle(std::chrono::milliseconds bound) const;
+  // Whether every thread started since NoteExisting is blocked or gone now;
+  // callable from any thread.
+  bool IsIdle() const;
 
  private:
+  mutable std::mutex mutex_;  // NoteExisting and IsIdle run on different threads
   std::vector<pid_t> existing_;
 };
 

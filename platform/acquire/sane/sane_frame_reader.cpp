@@ -228,6 +228,7 @@ int FrameReader::FillChunk() {
 
 int FrameReader::ReadDevice(uint8_t* to, size_t count, size_t* length) {
   *length = 0;
+  if (is_cancel_requested_ != nullptr && is_cancel_requested_->load()) return qrvErrUserAbort;
   SANE_Int got = 0;
   const SANE_Status status = api_.read(handle_, to, static_cast<SANE_Int>(count), &got);
   if (status == SANE_STATUS_EOF) {

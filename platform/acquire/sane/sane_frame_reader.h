@@ -10,6 +10,7 @@
 #ifndef PLATFORM_ACQUIRE_SANE_SANE_FRAME_READER_H_
 #define PLATFORM_ACQUIRE_SANE_SANE_FRAME_READER_H_
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +37,10 @@ FrameLayout LayoutOfFrame(const SANE_Parameters& parameters, bool is_bilevel_by_
 
 class FrameReader {
  public:
-  explicit FrameReader(const SaneApi& api) : api_(api) {}
+  // Once `is_cancel_requested` is set no more is read: the frame ends with
+  // 1110 at its next read.
+  explicit FrameReader(const SaneApi& api, const std::atomic<bool>* is_cancel_requested = nullptr)
+      : api_(api), is_cancel_requested_(is_cancel_requested) {}
 
   // Reads the frame's lines into `page`'s rows from the top. `expected_rows`
   // above 0: exactly that many, then the end of the frame; 0 (a hand
@@ -63,6 +67,7 @@ class FrameReader {
   int ReadEnd();
 
   const SaneApi& api_;
+  const std::atomic<bool>* is_cancel_requested_;
   SANE_Handle handle_ = nullptr;  // while a frame is read
   std::vector<uint8_t> line_;     // the part of a line that does not go into its row; kept for the next frames
   // Lines shorter than a piece are asked for in pieces (one line a call costs

@@ -155,8 +155,11 @@ void SaneSession::Close() {
 
 void SaneSession::CancelFromAnotherThread() {
   is_cancel_requested_ = true;
+  // A device that waits (for paper, for light) is stopped now. While one of
+  // the backend's threads runs, data is coming: the session's own thread
+  // stops at its next read and cancels once those threads are idle (Close).
   SANE_Handle handle = cancel_handle_.load();
-  if (handle != nullptr) api_.cancel(handle);
+  if (handle != nullptr && backend_threads_.IsIdle()) api_.cancel(handle);
 }
 
 int SaneSession::FindOption(const char* name, const SANE_Option_Descriptor** out) const {

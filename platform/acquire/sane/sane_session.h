@@ -91,7 +91,7 @@ class SaneSession {
   std::atomic<bool> is_cancel_requested_{false};  // no page is started once it is set
   bool has_started_ = false;  // a page was started since the last cancel
   BackendThreads backend_threads_;
-  FrameReader frame_reader_{api_};
+  FrameReader frame_reader_{api_, &is_cancel_requested_};
   HGLOBAL spare_page_ = 0;  // the block of the page delivered last
   bool is_bilevel_by_threshold_ = false;
   int dpi_x_ = 0;

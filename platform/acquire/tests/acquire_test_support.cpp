@@ -244,6 +244,9 @@ void SaneShim::PauseAt(const char* call, int frame, long at_bytes, bool is_after
       call, frame, at_bytes, is_after ? 1 : 0, pause, context);
 }
 
+void SaneShim::BusyThreadAt(int frame) { ShimCall<void (*)(int)>(handle_, "SaneShimBusyThreadAt")(frame); }
+int SaneShim::CancelsWhileBusy() const { return ShimCall<int (*)()>(handle_, "SaneShimCancelsWhileBusy")(); }
+
 long SaneShim::FrameBytes() const { return ShimCall<long (*)()>(handle_, "SaneShimFrameBytes")(); }
 int SaneShim::Cancels() const { return ShimCall<int (*)()>(handle_, "SaneShimCancels")(); }
 

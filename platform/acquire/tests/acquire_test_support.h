@@ -120,6 +120,11 @@ class SaneShim {
   // out before it (after: by its end); -1 the read once every announced byte
   // is out (after: the read that ended the frame).
   void PauseAt(const char* call, int frame, long at_bytes, bool is_after, PauseFn pause, void* context);
+  // Frame `frame`'s sane_start starts a thread that runs for a while (1.5 s)
+  // and then blocks, as a backend's reader thread does until its pipe is full.
+  void BusyThreadAt(int frame);
+  // sane_cancel calls made while that thread ran.
+  int CancelsWhileBusy() const;
   // The bytes of a frame as the device's last parameters announced them.
   long FrameBytes() const;
   // sane_cancel calls so far.

@@ -5,11 +5,16 @@
 // sane_start fails, a cancel is answered with a chosen status, or a call
 // pauses at a chosen point of a frame while the test acts (its pause
 // function runs on the thread that made the call).
+// A frame's sane_start may also start a thread of the shim's own that runs
+// for a while as a backend's reader thread does before the pipe it fills is
+// full; a sane_cancel made while it runs is counted.
 // Frames are counted by sane_start calls from 1 since the last SaneShimClear.
 #include <dlfcn.h>
 #include <sane/sane.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -44,6 +49,35 @@ struct Script {
   // the real device's answer).
   SANE_Status cancel_answer = SANE_STATUS_GOOD;
   Pause pause;
+  int busy_frame = 0;  // 0: none
+};
+
+// A thread that stays runnable for a while after its frame started, then
+// blocks, as a reader thread does once its pipe is full.
+class BusyThread {
+ public:
+  static constexpr std::chrono::milliseconds kRunning{1500};
+
+  ~BusyThread() { Stop(); }
+
+  void Start() {
+    Stop();
+    is_running_ = true;
+    thread_ = std::thread([this] {
+      const auto until = std::chrono::steady_clock::now() + kRunning;
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      is_running_ = false;
+    });
+  }
+  void Stop() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool IsRunning() const { return is_running_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> is_running_{false};
 };
 
 std::mutex g_mutex;
@@ -53,6 +87,8 @@ int g_frame = 0;            // sane_start calls so far
 long g_frame_bytes = 0;     // bytes of the current frame handed out
 long g_frame_size = 0;      // bytes_per_line x lines of the last parameters
 int g_cancels = 0;
+int g_cancels_while_busy = 0;  // sane_cancel calls while the busy thread ran
+BusyThread g_busy;
 bool g_is_cancel_answered = false;  // sane_read now gives the script's cancel answer
 
 void* Real(const char* name) {
@@ -104,6 +140,7 @@ const char* SaneShimLog() {
 
 // Forgets the log, the script and the frames counted.
 void SaneShimClear() {
+  g_busy.Stop();
   std::lock_guard<std::mutex> lock(g_mutex);
   g_log.clear();
   g_script = Script{};
@@ -111,6 +148,7 @@ void SaneShimClear() {
   g_frame_bytes = 0;
   g_frame_size = 0;
   g_cancels = 0;
+  g_cancels_while_busy = 0;
   g_is_cancel_answered = false;
 }
 
@@ -141,6 +179,18 @@ void SaneShimAnswerCancelWith(int status) {
 void SaneShimPauseAt(const char* call, int frame, long at_bytes, int is_after, PauseFn pause, void* context) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_script.pause = Pause{call, frame, at_bytes, is_after != 0, pause, context};
+}
+
+// Frame `frame`'s sane_start starts the busy thread once the device started.
+void SaneShimBusyThreadAt(int frame) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_script.busy_frame = frame;
+}
+
+// sane_cancel calls made while the busy thread ran, since the last clear.
+int SaneShimCancelsWhileBusy() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_cancels_while_busy;
 }
 
 // The bytes of a frame as its last parameters announced them.
@@ -206,15 +256,18 @@ SANE_Status sane_get_parameters(SANE_Handle handle, SANE_Parameters* parameters)
 SANE_Status sane_start(SANE_Handle handle) {
   Note("sane_start");
   SANE_Status scripted = SANE_STATUS_GOOD;
+  bool is_busy_frame = false;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     ++g_frame;
     g_frame_bytes = 0;
     if (g_frame == g_script.fail_start_frame) scripted = g_script.fail_start_status;
+    is_busy_frame = g_frame == g_script.busy_frame;
   }
   if (scripted != SANE_STATUS_GOOD) return scripted;
   PauseIfScripted("sane_start", false);
   const SANE_Status status = Forward<decltype(&sane_start)>("sane_start")(handle);
+  if (status == SANE_STATUS_GOOD && is_busy_frame) g_busy.Start();
   PauseIfScripted("sane_start", true);
   return status;
 }
@@ -263,6 +316,7 @@ void sane_cancel(SANE_Handle handle) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     ++g_cancels;
+    if (g_busy.IsRunning()) ++g_cancels_while_busy;
     g_is_cancel_answered = g_script.cancel_answer != SANE_STATUS_GOOD;
   }
   Forward<decltype(&sane_cancel)>("sane_cancel")(handle);
