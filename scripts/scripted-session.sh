@@ -87,12 +87,22 @@ click() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) click 1; }
 click 208 60
 list=$(find_program_window "$program_pid" '^スキャナの選択$') || fail "the scanner list did not appear"
 xdotool windowfocus --sync "$list" key Return
+for ((tick = 0; tick < 60; tick++)); do
+  LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$program_pid" --name '^スキャナの選択$' >/dev/null 2>&1 ||
+    break
+  sleep 0.5
+done
 
-# Three scans, each one more file of a size that no longer changes.
+added=()
+
+# Three scans, each one more file of a size that no longer changes. The
+# program takes no click while it is busy (the choice of the source may still
+# be ending): a click that made no file within 10 s is made again; one that
+# comes while the scan runs is not acted on.
 for page in 1 2 3; do
-  click 218 201
   last_sizes=
   for ((tick = 0; tick < 120; tick++)); do
+    ((tick % 20 == 0)) && ((${#added[@]} < page)) && click 218 201
     sleep 0.5
     mapfile -t added < <(new_files)
     ((${#added[@]} >= page)) || continue

@@ -52,7 +52,7 @@ if pgrep -f "^$prefix/bin/quorvel_k" >/dev/null; then fail "a program of the ses
 config=$(mktemp -d)
 XDG_CONFIG_HOME="$config" PLAT_BACKEND=qt SANE_CONFIG_DIR="$prefix/share/quorvel_k/sane" "$prefix/bin/quorvel_k" 2>/dev/null &
 pid=$!
-find_program_window "$pid" '^Quorvel! Tandry$' >/dev/null || fail "no window to close"
+find_program_window "$pid" '^Quorvel! Tandry$' 60 >/dev/null || fail "no window to close"
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
