@@ -10,7 +10,7 @@ namespace {
 constexpr int64_t kLanes = 16;  // 16-bit lanes of a 256-bit vector
 constexpr int64_t kLargestDivisor = 32768;
 constexpr uint32_t kMagnitudeLimit = 256;
-constexpr int32_t kMaxByte = 255;
+constexpr int32_t kLargestByte = 255;
 
 // Pieces of one vector loop: 16 quotients at a time, as in ShortQuotients.
 struct WideQuotients {
@@ -126,7 +126,7 @@ void SumShortTaps(const int16_t* const* sources, const int16_t* weights, int tap
     StoreClippedBytes(_mm256_sign_epi16(WideMagnitudes(low, wide), low),
                       _mm256_sign_epi16(WideMagnitudes(high, wide), high), out + j);
   }
-  for (; j < length; ++j) out[j] = static_cast<uint8_t>(std::clamp<int32_t>(q.Quotient(sums[j]), 0, kMaxByte));
+  for (; j < length; ++j) out[j] = static_cast<uint8_t>(std::clamp<int32_t>(q.Quotient(sums[j]), 0, kLargestByte));
 }
 
 [[gnu::target("avx2")]] void ShortQuotientsToInt32(const int16_t* sums, int64_t length, const ShortQuotients& q,
@@ -164,6 +164,6 @@ void SumShortTaps(const int16_t* const* sources, const int16_t* weights, int tap
   for (; j < length; ++j) {
     const uint32_t sum = std::min<uint32_t>(qa.Magnitude(a[j]), kMagnitudeLimit) +
                          std::min<uint32_t>(qb.Magnitude(b[j]), kMagnitudeLimit);
-    out[j] = static_cast<uint8_t>(std::min<uint32_t>(sum, kMaxByte));
+    out[j] = static_cast<uint8_t>(std::min<uint32_t>(sum, kLargestByte));
   }
 }
