@@ -50,6 +50,19 @@ function(pelrith_add_test name)
   endif()
 endfunction()
 
+# pelrith_add_test_support(<name> SOURCES <files...> [LIBS <targets...>])
+# Fixtures that more than one test program uses: a static library, compiled
+# once for the tree and linked by each of those programs (a source is never
+# listed in two programs). LIBS are linked publicly.
+function(pelrith_add_test_support name)
+  if(NOT PELRITH_TESTS OR PELRITH_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC test_support GTest::gtest ${ARG_LIBS})
+endfunction()
+
 # pelrith_add_control_test_host(<name> MODULE <target> PREFIX <prefix> SOURCES <files...>
 #                               [LIBS <targets...>])
 # The static library a control module's tests share: their host on the
