@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The whole test suite. The sanitize tree (clang-14, AddressSanitizer and
 # UndefinedBehaviorSanitizer) builds the tests of its labels and the libFuzzer
-# targets from one set of objects: it runs the library's and the platform's
-# tests and a short run of every fuzz target. The default tree builds
-# everything and runs every test except the screen tests, which then run on
-# the same default tree under a virtual X server (scripts/screen-tests.sh).
-# Each phase prints its time.
+# targets from one set of objects: it runs the tests labelled library,
+# platform, controls and sane, and a short run of every fuzz target. The
+# default tree builds everything and runs every test except the screen tests,
+# which then run on the same default tree under a virtual X server
+# (scripts/screen-tests.sh). Each phase prints its wall time, the CPU seconds
+# (user + system) of everything it ran and its job count, with the totals so
+# far.
 # Knobs: PELRITH_JOBS (parallel jobs, default: all cores), PELRITH_FUZZ_SECONDS
 # (seconds per fuzz target, default 5).
 set -euo pipefail
@@ -15,12 +17,29 @@ jobs=${PELRITH_JOBS:-$(nproc)}
 fuzz_seconds=${PELRITH_FUZZ_SECONDS:-5}
 started=$SECONDS
 
-# phase <name> <command...>: runs the command and prints how long it took.
+cpu_report=$(mktemp)
+trap 'rm -f "$cpu_report"' EXIT
+
+# cpu_so_far: sets cpu to the CPU seconds (user + system) of every process
+# this shell has waited for, their children included. bash's `times` reports
+# on the shell it runs in, so this is never called inside $(...).
+cpu_so_far() {
+  times >"$cpu_report"
+  cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } }
+             END { printf "%.0f", s }' "$cpu_report")
+}
+
+# phase <name> <command...>: runs the command and prints its wall time, the
+# CPU seconds of everything it ran and the job count.
 phase() {
-  local name=$1 phase_started=$SECONDS
+  local name=$1 phase_started=$SECONDS cpu_before
   shift
+  cpu_so_far
+  cpu_before=$cpu
   "$@"
-  echo "phase $name: $((SECONDS - phase_started)) s (total $((SECONDS - started)) s)"
+  cpu_so_far
+  echo "phase $name: $((SECONDS - phase_started)) s wall, $((cpu - cpu_before)) CPU s, $jobs jobs" \
+    "(so far $((SECONDS - started)) s wall, $cpu CPU s)"
 }
 
 configure() { cmake --preset "$1" >/dev/null; }
@@ -84,6 +103,6 @@ phase "fuzz smoke" smoke_fuzz
 
 phase "default configure" configure default
 phase "default build" cmake --build --preset default -j "$jobs"
-echo "phase default tests: CTest's own time below (total so far $((SECONDS - started)) s)"
-ctest --preset default -j "$jobs"
-phase "screen tests" scripts/screen-tests.sh
+phase "default tests" ctest --preset default -j "$jobs"
+# One at a time: they share the screen.
+jobs=1 phase "screen tests" scripts/screen-tests.sh
