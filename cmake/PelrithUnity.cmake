@@ -21,6 +21,12 @@
 option(PELRITH_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(PELRITH_UNITY_BATCH 8 CACHE STRING "Most sources of one folder in one unity batch (0: no limit)")
 set(CMAKE_UNITY_BUILD ${PELRITH_UNITY})
+if(PELRITH_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # In a batch every source is an included file, and g++ warns of a class in
+  # an included file that holds a type of an anonymous namespace, as it would
+  # of one in a header.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 # pelrith_compile_alone(<target> <files...>): these sources of the target,
 # relative to the current folder, are compiled on their own, outside any batch.
