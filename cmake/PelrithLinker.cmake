@@ -1,10 +1,14 @@
-# The linker: mold where it is installed (scripts/setup.sh installs it). It
-# links the suite's libraries and its hundred test programs, debug line tables
-# and sanitizer runtimes included, in a fraction of the time the system's ld
-# takes. PELRITH_LINKER names another one for -fuse-ld (lld, gold), or is
-# empty for the compiler's own choice.
+# The linker: mold for g++ where it is installed (scripts/setup.sh installs
+# it). It links the suite's libraries and its hundred test programs, debug
+# line tables included, in a fraction of the time the system's ld takes.
+# The clang trees (sanitize, fuzz) keep ld: there the resolvers of the
+# library's target_clones functions carry coverage calls through the PLT, and
+# mold and lld place their IRELATIVE relocations where the loader runs them
+# before the PLT is relocated (a crash while libPelrith.so loads).
+# PELRITH_LINKER names another linker for -fuse-ld, or is empty for the
+# compiler's own choice.
 find_program(PELRITH_MOLD ld.mold)
-if(PELRITH_MOLD)
+if(PELRITH_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(_pelrith_default_linker mold)
 else()
   set(_pelrith_default_linker "")
