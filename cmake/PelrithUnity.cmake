@@ -16,6 +16,10 @@
 #   rather than counting on a source before it.
 # - `using namespace` only inside a namespace or a function, never at file
 #   scope, where it would reach the sources after it.
+# - In a static library a batch is one object, linked whole into every
+#   program that needs any of its sources: a source that changes a program by
+#   being linked in (sanitizer options, an object built at start-up, a
+#   replaced allocator) compiles alone.
 # A source that cannot yet is named in pelrith_compile_alone() beside its
 # target, with what it shares.
 option(PELRITH_UNITY "Compile each target's sources in batches (unity build)" ON)
