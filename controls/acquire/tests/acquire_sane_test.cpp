@@ -569,19 +569,25 @@ class DeviceScriptTest : public SaneAcquireTest {
     for (int n = 1; n <= pages; ++n) names.push_back(PageFile(n));
     return names;
   }
-  // A batch of three pages with nothing scripted: the bytes of a page as the
+  // What a batch with nothing scripted gave: the bytes of a page as the
   // device's parameters announce it (its sides rounded from millimetres at
   // its resolution) and the first page's pixels.
-  void ScanCleanBatch(AcquireHost& host, long& page_bytes, std::string& first_page) {
+  struct CleanBatch {
+    long page_bytes = 0;
+    std::string first_page;
+  };
+  // Creates the host and scans a batch of three pages with nothing scripted.
+  void ScanCleanBatch(AcquireHost& host, CleanBatch& batch) {
+    ASSERT_TRUE(host.Create());
     const std::string clean = WorkPath("clean");
     fs::create_directories(clean);
     SetBatch(host, clean, 3);
     ASSERT_TRUE(host.AcquireImages());
     ASSERT_EQ(plat::test::ListFolder(clean), PageFiles(3));
-    page_bytes = shim_.FrameBytes();
-    ASSERT_GT(page_bytes, 200'000);
-    first_page = GreyPixels(clean + "/p01.bmp");
-    ASSERT_EQ(first_page.size(), static_cast<size_t>(page_bytes));
+    batch.page_bytes = shim_.FrameBytes();
+    ASSERT_GT(batch.page_bytes, 200'000);
+    batch.first_page = GreyPixels(clean + "/p01.bmp");
+    ASSERT_EQ(batch.first_page.size(), static_cast<size_t>(batch.page_bytes));
   }
   // A file's pixels as ImageMagick reads them, 8-bit grey.
   static std::string GreyPixels(const std::string& path) {
@@ -598,10 +604,9 @@ class DeviceScriptTest : public SaneAcquireTest {
 // a page's first byte it is the feeder's normal end.
 TEST_F(DeviceScriptTest, AStatusInsideAPageEndsTheRunWithItsReasonAndKeepsTheEarlierPages) {
   AcquireHost host;
-  ASSERT_TRUE(host.Create());
-  long page_bytes = 0;
-  std::string first_page;
-  ASSERT_NO_FATAL_FAILURE(ScanCleanBatch(host, page_bytes, first_page));
+  CleanBatch clean;
+  ASSERT_NO_FATAL_FAILURE(ScanCleanBatch(host, clean));
+  const long page_bytes = clean.page_bytes;
 
   const long half = page_bytes / 2;
   constexpr long kAtStart = -1;  // sane_start gives the status
@@ -657,7 +662,7 @@ TEST_F(DeviceScriptTest, AStatusInsideAPageEndsTheRunWithItsReasonAndKeepsTheEar
     EXPECT_EQ(host.Get(kDispAcquiredCount), Variant(int32_t{saved}));
     EXPECT_EQ(plat::test::ListFolder(folder), PageFiles(saved)) << "a partial file or a temporary is left";
     if (saved > 0) {
-      EXPECT_EQ(GreyPixels(folder + "/p01.bmp"), first_page);
+      EXPECT_EQ(GreyPixels(folder + "/p01.bmp"), clean.first_page);
     }
   }
 }
@@ -777,10 +782,9 @@ TimedCancel* TimedCancel::current_ = nullptr;
 // announced or written.
 TEST_F(DeviceScriptTest, ACancelFromATimerAtAnyPointAroundAPageStartEndsAsACancel) {
   AcquireHost host;
-  ASSERT_TRUE(host.Create());
-  long page_bytes = 0;
-  std::string first_page;
-  ASSERT_NO_FATAL_FAILURE(ScanCleanBatch(host, page_bytes, first_page));
+  CleanBatch clean;
+  ASSERT_NO_FATAL_FAILURE(ScanCleanBatch(host, clean));
+  const long page_bytes = clean.page_bytes;
 
   using namespace plat::acquire::test;
   constexpr long kAllOut = -1;
@@ -842,10 +846,9 @@ TEST_F(DeviceScriptTest, ACancelFromATimerAtAnyPointAroundAPageStartEndsAsACance
 // ends as a cancel, and the device is cancelled once its threads wait.
 TEST_F(DeviceScriptTest, ACancelWhileTheBackendsThreadRunsReachesTheDeviceOnlyOnceItWaits) {
   AcquireHost host;
-  ASSERT_TRUE(host.Create());
-  long page_bytes = 0;
-  std::string first_page;
-  ASSERT_NO_FATAL_FAILURE(ScanCleanBatch(host, page_bytes, first_page));
+  CleanBatch clean;
+  ASSERT_NO_FATAL_FAILURE(ScanCleanBatch(host, clean));
+  const long page_bytes = clean.page_bytes;
 
   struct Point {
     const char* call;

@@ -67,6 +67,11 @@ class ShortSumsTest : public RepositoryTest {
     EXPECT_EQ(results[0], results[1]);
     return results[0];
   }
+  // Runs `check(boundary, image, data, kernel, seed)` for every boundary
+  // condition, image and kernel case, `data` random bytes of the image; the
+  // seed goes on from `seed`. Stops at the first fatal failure.
+  template <typename Check>
+  void ForEachCase(uint32_t seed, Check check);
 };
 
 INSTANTIATE_TEST_SUITE_P(AllRepositories, ShortSumsTest, ::testing::ValuesIn(neighbourhood_test::kRepositories),
@@ -96,8 +101,8 @@ const KernelCase kKernels[] = {
     {"TooWideForTheLanes", 3, 3, {20, 20, 20, 20, 20, 20, 20, 20, 20}, 180},
 };
 
-TEST_P(ShortSumsTest, ConvolutionMatchesTheDefinition) {
-  uint32_t seed = 10;
+template <typename Check>
+void ShortSumsTest::ForEachCase(uint32_t seed, Check check) {
   for (const int32_t boundary : neighbourhood_test::kBoundaries) {
     SetSystem("boundaryCondition", boundary);
     for (const Geometry& g : kImages) {
@@ -105,57 +110,56 @@ TEST_P(ShortSumsTest, ConvolutionMatchesTheDefinition) {
       for (const KernelCase& k : kKernels) {
         SCOPED_TRACE(testing::Message() << k.name << " on " << g.extent[0] << " x " << g.extent[1] << ", boundary "
                                         << boundary);
-        const std::vector<int16_t> weights =
-            k.weights.empty() ? RandomWeights(static_cast<size_t>(k.width * k.height), ++seed, k.range) : k.weights;
-        IpiObject* kernel = Kernel(k.width, k.height, weights, k.divisor);
-        const std::vector<uint8_t> got =
-            BothLoops(g, data, [&](IpiObject* s, IpiObject* d) { return IpiConvolve(sys_, s, d, kernel); });
-        std::vector<uint8_t> expected(data.size());
-        ForEachAlignedElement(g, g, data, [&](int64_t d, const Plane& p, int64_t x, int64_t y) {
-          expected[static_cast<size_t>(d)] = Clip(NaiveIntegerSum(p, x, y, k.width, k.height, weights, k.divisor,
-                                                                  boundary));
-        });
-        ASSERT_EQ(got, expected);
+        check(boundary, g, data, k, seed);
+        if (HasFatalFailure()) return;
       }
     }
   }
 }
 
+TEST_P(ShortSumsTest, ConvolutionMatchesTheDefinition) {
+  ForEachCase(10, [&](int32_t boundary, const Geometry& g, const std::vector<uint8_t>& data, const KernelCase& k,
+                      uint32_t& seed) {
+    const std::vector<int16_t> weights =
+        k.weights.empty() ? RandomWeights(static_cast<size_t>(k.width * k.height), ++seed, k.range) : k.weights;
+    IpiObject* kernel = Kernel(k.width, k.height, weights, k.divisor);
+    const std::vector<uint8_t> got =
+        BothLoops(g, data, [&](IpiObject* s, IpiObject* d) { return IpiConvolve(sys_, s, d, kernel); });
+    std::vector<uint8_t> expected(data.size());
+    ForEachAlignedElement(g, g, data, [&](int64_t d, const Plane& p, int64_t x, int64_t y) {
+      expected[static_cast<size_t>(d)] =
+          Clip(NaiveIntegerSum(p, x, y, k.width, k.height, weights, k.divisor, boundary));
+    });
+    ASSERT_EQ(got, expected);
+  });
+}
+
 TEST_P(ShortSumsTest, GradientAndWeightedFiltersMatchTheDefinition) {
-  uint32_t seed = 60;
-  for (const int32_t boundary : neighbourhood_test::kBoundaries) {
-    SetSystem("boundaryCondition", boundary);
-    for (const Geometry& g : kImages) {
-      const std::vector<uint8_t> data = RandomBytes(static_cast<size_t>(g.Elements()), ++seed);
-      for (const KernelCase& k : kKernels) {
-        SCOPED_TRACE(testing::Message() << k.name << " on " << g.extent[0] << " x " << g.extent[1] << ", boundary "
-                                        << boundary);
-        const size_t cells = static_cast<size_t>(k.width * k.height);
-        const std::vector<int16_t> w1 = k.weights.empty() ? RandomWeights(cells, ++seed, k.range) : k.weights;
-        // The second kernel: the first turned over (a Sobel pair from a Sobel kernel).
-        const std::vector<int16_t> w2(w1.rbegin(), w1.rend());
-        IpiObject* k1 = Kernel(k.width, k.height, w1, k.divisor);
-        IpiObject* k2 = Kernel(k.width, k.height, w2, 1);
-        const std::vector<uint8_t> gradient = BothLoops(g, data, [&](IpiObject* s, IpiObject* d) {
-          return IpiGradientFilter(sys_, s, d, k1, k2, kGradientSumOfMagnitudes);
-        });
-        const std::vector<uint8_t> weighted = BothLoops(g, data, [&](IpiObject* s, IpiObject* d) {
-          return IpiWeightedFilter(sys_, s, d, k1, 3.0, -2.0, 0.5);
-        });
-        std::vector<uint8_t> expected_gradient(data.size());
-        std::vector<uint8_t> expected_weighted(data.size());
-        ForEachAlignedElement(g, g, data, [&](int64_t d, const Plane& p, int64_t x, int64_t y) {
-          const int64_t g1 = NaiveIntegerSum(p, x, y, k.width, k.height, w1, k.divisor, boundary);
-          const int64_t g2 = NaiveIntegerSum(p, x, y, k.width, k.height, w2, k.divisor, boundary);
-          expected_gradient[static_cast<size_t>(d)] = Clip(std::abs(g1) + std::abs(g2));
-          const double v = std::trunc(3.0 * p.at(x, y) - 2.0 * static_cast<double>(g1) + 0.5);
-          expected_weighted[static_cast<size_t>(d)] = v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);
-        });
-        ASSERT_EQ(gradient, expected_gradient);
-        ASSERT_EQ(weighted, expected_weighted);
-      }
-    }
-  }
+  ForEachCase(60, [&](int32_t boundary, const Geometry& g, const std::vector<uint8_t>& data, const KernelCase& k,
+                      uint32_t& seed) {
+    const size_t cells = static_cast<size_t>(k.width * k.height);
+    const std::vector<int16_t> w1 = k.weights.empty() ? RandomWeights(cells, ++seed, k.range) : k.weights;
+    // The second kernel: the first turned over (a Sobel pair from a Sobel kernel).
+    const std::vector<int16_t> w2(w1.rbegin(), w1.rend());
+    IpiObject* k1 = Kernel(k.width, k.height, w1, k.divisor);
+    IpiObject* k2 = Kernel(k.width, k.height, w2, 1);
+    const std::vector<uint8_t> gradient = BothLoops(g, data, [&](IpiObject* s, IpiObject* d) {
+      return IpiGradientFilter(sys_, s, d, k1, k2, kGradientSumOfMagnitudes);
+    });
+    const std::vector<uint8_t> weighted = BothLoops(
+        g, data, [&](IpiObject* s, IpiObject* d) { return IpiWeightedFilter(sys_, s, d, k1, 3.0, -2.0, 0.5); });
+    std::vector<uint8_t> expected_gradient(data.size());
+    std::vector<uint8_t> expected_weighted(data.size());
+    ForEachAlignedElement(g, g, data, [&](int64_t d, const Plane& p, int64_t x, int64_t y) {
+      const int64_t g1 = NaiveIntegerSum(p, x, y, k.width, k.height, w1, k.divisor, boundary);
+      const int64_t g2 = NaiveIntegerSum(p, x, y, k.width, k.height, w2, k.divisor, boundary);
+      expected_gradient[static_cast<size_t>(d)] = Clip(std::abs(g1) + std::abs(g2));
+      const double v = std::trunc(3.0 * p.at(x, y) - 2.0 * static_cast<double>(g1) + 0.5);
+      expected_weighted[static_cast<size_t>(d)] = v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);
+    });
+    ASSERT_EQ(gradient, expected_gradient);
+    ASSERT_EQ(weighted, expected_weighted);
+  });
 }
 
 }  // namespace
