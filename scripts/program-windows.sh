@@ -22,6 +22,30 @@ find_program_window() {
   done
 }
 
+# Waits up to [seconds] (default 30) until process <pid> shows no window
+# whose title matches <title>. False when one is still there.
+wait_window_gone() {
+  local pid=$1 title=$2 seconds=${3:-30}
+  local deadline=$((SECONDS + seconds))
+  while LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name "$title" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.5
+  done
+}
+
+# Takes window <id>'s top-left corner on the screen as the origin of click.
+set_click_origin() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  origin_x=$X
+  origin_y=$Y
+}
+
+# Clicks the point <x> <y> of the window set_click_origin was given (its
+# client area: the program's windows have no frame). The server takes the
+# move and the press in order; no --sync, which waits for ever when the
+# pointer is already there.
+click() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) click 1; }
+
 # Ends process <pid> (a child of the caller) when it still runs, also when
 # it was stopped, and waits for it; nothing when <pid> is empty.
 end_program() {

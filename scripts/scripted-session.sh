@@ -75,30 +75,19 @@ export XDG_CONFIG_HOME="$config"
 program_pid=$!
 
 window=$(find_program_window "$program_pid" '^Quorvel! Tandry$') || fail "the main window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-origin_x=$X
-origin_y=$Y
-# Clicks a point of the main window's client area (the window has no frame).
-# The server takes the move and the press in order; no --sync, which waits
-# for ever when the pointer is already there.
-click() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) click 1; }
+set_click_origin "$window"
 
 # The source button, then Return in the source list: its first device, "test:0".
 click 208 60
 list=$(find_program_window "$program_pid" '^スキャナの選択$') || fail "the scanner list did not appear"
 xdotool windowfocus --sync "$list" key Return
-for ((tick = 0; tick < 60; tick++)); do
-  LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$program_pid" --name '^スキャナの選択$' >/dev/null 2>&1 ||
-    break
-  sleep 0.5
-done
-
-added=()
+wait_window_gone "$program_pid" '^スキャナの選択$' || true
 
 # Three scans, each one more file of a size that no longer changes. The
 # program takes no click while it is busy (the choice of the source may still
 # be ending): a click that made no file within 10 s is made again; one that
 # comes while the scan runs is not acted on.
+added=()
 for page in 1 2 3; do
   last_sizes=
   for ((tick = 0; tick < 120; tick++)); do

@@ -62,11 +62,8 @@ start() {
     XDG_CONFIG_HOME="$work/config" "$program") 2>"$work/stderr" &
   pid=$!
   main=$(find_program_window "$pid" '^Quorvel! Tandry$') || fail "the main window did not appear"
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  origin_x=$X
-  origin_y=$Y
+  set_click_origin "$main"
 }
-click() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) click 1; }
 # Windows of the program titled as the main window other than it: message boxes.
 message_boxes() {
   LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '^Quorvel! Tandry$' 2>/dev/null |
@@ -175,11 +172,7 @@ case "$case" in
     kill -CONT "$pid"
     list=$(find_program_window "$pid" '^スキャナの選択$') || fail "the source list did not appear"
     xdotool windowfocus --sync "$list" key Return
-    for ((tick = 0; tick < 60; tick++)); do
-      LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '^スキャナの選択$' >/dev/null 2>&1 ||
-        break
-      sleep 0.5
-    done
+    wait_window_gone "$pid" '^スキャナの選択$' || true
     # The queued scan click is not acted on during the choice (it may be
     # after it): a later click scans.
     click "${scan_button[@]}"
