@@ -1,8 +1,9 @@
 // Copy loops of flips and quarter turns; see pixel_moves.h. Byte pixels turn
 // a strip of destination rows at a time from one pass down the source rows
 // (each source row gives a few neighbouring pixels to every row of the
-// strip); 1-bit pixels turn in blocks of 8 x 8 through a bit transpose of a
-// 64-bit word.
+// strip; 1-byte pixels, where the processor allows, 16 x 16 at a time in
+// vector registers); 1-bit pixels turn in blocks of 8 x 8 through a bit
+// transpose of a 64-bit word.
 #include "core/operators/geometry/pixel_moves.h"
 
 #include <algorithm>
@@ -148,12 +149,78 @@ void TurnByteStrip(const PixelRows& s, int32_t code, int64_t k0, int64_t rows, u
   }
 }
 
+// The 16 x 16 byte matrix in[0 .. 15] (rows) transposed into out[0 .. 15],
+// through four rounds of interleaving: bytes, then pairs, fours and eights.
+__attribute__((target("ssse3"))) void TransposeBytes16(const __m128i* in, __m128i* out) {
+  __m128i pairs[16], fours[16], eights[16];
+  for (int j = 0; j < 8; ++j) {
+    // Rows 2j and 2j + 1, columns 0-7 and 8-15.
+    pairs[2 * j] = _mm_unpacklo_epi8(in[2 * j], in[2 * j + 1]);
+    pairs[2 * j + 1] = _mm_unpackhi_epi8(in[2 * j], in[2 * j + 1]);
+  }
+  for (int q = 0; q < 4; ++q) {
+    // Rows 4q .. 4q + 3, columns 0-3, 4-7, 8-11 and 12-15.
+    const __m128i* p = pairs + 4 * q;
+    fours[4 * q] = _mm_unpacklo_epi16(p[0], p[2]);
+    fours[4 * q + 1] = _mm_unpackhi_epi16(p[0], p[2]);
+    fours[4 * q + 2] = _mm_unpacklo_epi16(p[1], p[3]);
+    fours[4 * q + 3] = _mm_unpackhi_epi16(p[1], p[3]);
+  }
+  for (int h = 0; h < 2; ++h) {
+    // Rows 8h .. 8h + 7, two columns each.
+    const __m128i* f = fours + 8 * h;
+    for (int m = 0; m < 4; ++m) {
+      eights[8 * h + 2 * m] = _mm_unpacklo_epi32(f[m], f[m + 4]);
+      eights[8 * h + 2 * m + 1] = _mm_unpackhi_epi32(f[m], f[m + 4]);
+    }
+  }
+  for (int m = 0; m < 8; ++m) {
+    out[2 * m] = _mm_unpacklo_epi64(eights[m], eights[m + 8]);
+    out[2 * m + 1] = _mm_unpackhi_epi64(eights[m], eights[m + 8]);
+  }
+}
+
+// A whole strip of 1-byte pixels in blocks of 16 x 16 through the vector
+// registers: turned columns i0 .. i0 + 15 come from 16 source rows, each
+// giving the 16 bytes of the strip's source columns; the columns left over
+// singly.
+__attribute__((target("ssse3"))) void TurnByteStripVector(const PixelRows& s, int32_t code, int64_t k0,
+                                                          uint8_t* const* out) {
+  const bool is_left = code == kTurnQuarterLeft;
+  const int64_t height = s.height_px;
+  // Left: row k takes source column width - 1 - k, so the strip's columns
+  // rise as k falls; right: row k takes column k, rows taken bottom up.
+  const int64_t column = is_left ? s.width_px - kStripRows - k0 : k0;
+  const uint8_t* source_row_zero = s.data + column;
+  auto source_row = [&](int64_t i) {
+    return source_row_zero + (is_left ? i : height - 1 - i) * s.stride_bytes;
+  };
+  int64_t i0 = 0;
+  for (; i0 + 16 <= height; i0 += 16) {
+    __m128i block[16], turned[16];
+    for (int r = 0; r < 16; ++r) block[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_row(i0 + r)));
+    TransposeBytes16(block, turned);
+    for (int k = 0; k < 16; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k] + i0), turned[is_left ? 15 - k : k]);
+    }
+  }
+  for (; i0 < height; ++i0) {
+    const uint8_t* from = source_row(i0);
+    for (int k = 0; k < 16; ++k) out[k][i0] = from[is_left ? 15 - k : k];
+  }
+}
+
 template <int kBytes>
 void TurnByteRows(const PixelRows& s, int32_t code, uint8_t* d, int64_t stride, int64_t first, int64_t end) {
   uint8_t* out[kStripRows];
+  const bool has_vector_bytes = kBytes == 1 && IpiHasByteShuffle();
   for (int64_t k0 = first; k0 < end; k0 += kStripRows) {
     const int64_t rows = std::min(kStripRows, end - k0);
     for (int64_t k = 0; k < rows; ++k) out[k] = d + (k0 - first + k) * stride;
+    if (has_vector_bytes && rows == kStripRows) {
+      TurnByteStripVector(s, code, k0, out);
+      continue;
+    }
     // Source columns k0 .. k0 + rows - 1 (2) or width - k0 - rows .. width - 1 - k0 (3):
     // a column follows each of them unless the strip takes the last one.
     const bool has_next_column = code == kTurnQuarterLeft ? k0 >= 1 : k0 + rows < s.width_px;

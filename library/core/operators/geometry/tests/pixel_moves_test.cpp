@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "core/byte_shuffle.h"
 #include "core/operators/geometry/geometry_codes.h"
 
 namespace {
@@ -74,10 +76,13 @@ TEST(PixelMoves, ReversedRowsMatchTheReference) {
   }
 }
 
-TEST(PixelMoves, TurnedRowsMatchTheReference) {
+void ExpectTurnedRowsMatchTheReference() {
   std::mt19937 random(11);
-  const std::pair<int64_t, int64_t> sizes[] = {{1, 1}, {1, 9},  {9, 1},   {7, 3},   {8, 8},  {16, 16},
-                                               {17, 15}, {33, 9}, {40, 23}, {5, 70}, {70, 45}};
+  // Around the 16-pixel strips and blocks: rows 1 .. width - 2 are turned,
+  // so a width of 18 holds exactly one whole strip.
+  const std::pair<int64_t, int64_t> sizes[] = {{1, 1},   {1, 9},   {9, 1},   {7, 3},   {8, 8},   {16, 16},
+                                               {17, 15}, {33, 9},  {40, 23}, {5, 70},  {70, 45}, {18, 16},
+                                               {18, 17}, {35, 33}, {49, 1},  {51, 32}};
   for (int32_t bits : {1, 4, 8, 24}) {
     for (const auto& [width, height] : sizes) {
       const Source s(bits, width, height, random);
@@ -121,6 +126,17 @@ TEST(PixelMoves, TurnedRowsMatchTheReference) {
         }
       }
     }
+  }
+}
+
+// Both ways: the vector loops where the processor has them, and the plain
+// loops throughout.
+TEST(PixelMoves, TurnedRowsMatchTheReference) {
+  for (bool plain : {false, true}) {
+    std::optional<ScopedPlainLoopsForTesting> plain_loops;
+    if (plain) plain_loops.emplace();
+    SCOPED_TRACE(plain ? "plain loops" : "fastest loops");
+    ExpectTurnedRowsMatchTheReference();
   }
 }
 
