@@ -127,6 +127,31 @@ bool IsGreyRamp(const ColourRuns& runs) {
   return i;
 }
 
+// The same bytes into each of three bands, 32 a step in 256-bit vectors,
+// each load stored three times. Returns the bytes done; the rest are left.
+[[gnu::target("avx2")]] int64_t CopyIntoBandsWide(const uint8_t* from, int64_t count, uint8_t* const* bands) {
+  int64_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    for (int band = 0; band < kColourBands; ++band) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(bands[band] + i), bytes);
+    }
+  }
+  return i;
+}
+
+// The same bytes into each of three bands, read once from memory: in
+// vectors where the processor has them, else a piece at a time copied into
+// every band while it is in the cache.
+void CopyIntoBands(const uint8_t* from, int64_t count, uint8_t* const* bands) {
+  const int64_t done = IpiHasWideByteShuffle() ? CopyIntoBandsWide(from, count, bands) : 0;
+  constexpr int64_t kPiece = 16384;
+  for (int64_t at = done; at < count; at += kPiece) {
+    const auto bytes = static_cast<size_t>(std::min(kPiece, count - at));
+    for (int band = 0; band < kColourBands; ++band) std::memcpy(bands[band] + at, from + at, bytes);
+  }
+}
+
 int ReadColourRuns(IpiSystem* sys, IpiObject* table, ColourRuns& runs) {
   ScopedAccessor accessor;
   IPI_RETURN_IF_ERROR(OpenAuxiliaryAccessor(sys, table, AccessMode::kRead, 1, accessor));
@@ -300,12 +325,7 @@ int IpiConvertImageType(IpiSystem* sys, IpiObject* source, IpiObject* destinatio
                     }
                     const uint8_t* index = in.data;
                     if (row.gate.none() && copies) {
-                      // A piece at a time into every band, read once from the cache.
-                      constexpr int64_t kPiece = 16384;
-                      for (int64_t at = 0; at < count; at += kPiece) {
-                        const auto bytes = static_cast<size_t>(std::min(kPiece, count - at));
-                        for (uint8_t* band : out) std::memcpy(band + at, index + at, bytes);
-                      }
+                      CopyIntoBands(index, count, out);
                       return;
                     }
                     if (row.gate.none()) {

@@ -312,6 +312,31 @@ TEST_P(ColourTest, IndicesThroughPaletteHonourMatchPointsAndRegions) {
   EXPECT_EQ(store_->Read(dst), expected);
 }
 
+// Through the grey ramp every band is a copy of the indices: 32 bytes a
+// step where the processor can, a piece at a time in the plain loops, on
+// one pixel, odd widths and planes of more than one piece.
+TEST_P(ColourTest, GreyRampCopiesTheIndicesIntoEveryBand) {
+  std::vector<uint8_t> ramp(3 * 256);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i % 256);
+  const int32_t sizes[][2] = {{1, 1}, {31, 1}, {33, 3}, {67, 5}, {16411, 2}};
+  for (const bool plain : {false, true}) {
+    std::optional<ScopedPlainLoopsForTesting> plain_loops;
+    if (plain) plain_loops.emplace();
+    for (const auto& [width, height] : sizes) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height << (plain ? ", plain loops" : ""));
+      const Geometry sg({width, height});
+      const Geometry dg({width, height, 1, 1, 3});
+      const std::vector<uint8_t> indices = RandomBytes(static_cast<size_t>(sg.Elements()), 81);
+      const std::vector<uint8_t> before(static_cast<size_t>(dg.Elements()), 0x5A);
+      IpiObject* dst = Image(dg, {}, &before);
+      ASSERT_EQ(IpiConvertImageType(sys_, Image(sg, {}, &indices), dst, Table(256, ramp), 0), 0);
+      std::vector<uint8_t> expected;
+      for (int band = 0; band < 3; ++band) expected.insert(expected.end(), indices.begin(), indices.end());
+      EXPECT_EQ(store_->Read(dst), expected);
+    }
+  }
+}
+
 TEST_P(ColourTest, PaletteGuardAndRefusals) {
   const Geometry g({4, 2});
   const Geometry rgb({4, 2, 1, 1, 3});
