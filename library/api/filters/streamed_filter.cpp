@@ -46,6 +46,16 @@ class InvertedGradientRows {
   GradientRows rows_;
 };
 
+// Rows are stored bottom-up, so going down the picture walks memory
+// backwards, which the processor's own prefetching follows poorly: the row
+// that enters the window this many rows on is asked for ahead.
+constexpr int64_t kRowsAskedAhead = 2;
+
+void PrefetchBytes(const uint8_t* bytes, size_t count) {
+  constexpr size_t kCacheLineBytes = 64;
+  for (size_t at = 0; at < count; at += kCacheLineBytes) __builtin_prefetch(bytes + at, 0, 3);
+}
+
 // The caller's bitmap as rows of the picture.
 class SourceRows {
  public:
@@ -135,6 +145,7 @@ HGLOBAL StreamRows(CmiCall& call, const CmiSource& source, const CmiRectangle& r
     band_rows.assign(static_cast<size_t>(bands), rows);
   }
   const auto band_line = [&](int b) { return filtered.data() + static_cast<size_t>(b * rect.width); };
+  const int64_t entering_ahead = rows.shape().height / 2 + kRowsAskedAhead;
   for (int64_t y = 0; y < source.info.height_px; ++y) {
     const uint8_t* from = in.Row(y);
     uint8_t* to = result.Row(y);
@@ -144,6 +155,7 @@ HGLOBAL StreamRows(CmiCall& call, const CmiSource& source, const CmiRectangle& r
       std::memcpy(to, from, payload);
       continue;
     }
+    if (ry + entering_ahead < rect.height) PrefetchBytes(in.Row(rect.y + ry + entering_ahead) + left, middle);
     std::memcpy(to, from, left);
     std::memcpy(to + left + middle, from + left + middle, payload - left - middle);
     if (whole_pixels) {
