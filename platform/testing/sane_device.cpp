@@ -15,10 +15,11 @@
 // LeakSanitizer in a program that scans: SANE's test backend keeps blocks
 // (its reader thread's buffers) that it never frees. The backend is kept
 // mapped for the whole process, so that the frames of its blocks keep the
-// library's name after SANE lets go of it, and the stacks are unwound
-// without frame pointers, which SANE is built without.
+// library's name after SANE lets go of it. The backend calls malloc itself,
+// so the frame that names it is the allocator's caller, which the fast
+// unwinder always records: slow unwinding of every allocation (SANE is built
+// without frame pointers) would multiply a scanning program's time by ten.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libsane-test.so.1\n"; }
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
 struct KeepTestBackendMapped {
