@@ -180,7 +180,10 @@ int ReadImageRows(IpiSystem* sys, const ReadPlan& plan, IpiObject* image) {
   // Rows in memory are written in place, so the three band rows can be at
   // hand at once and split in one pass; file rows share one buffer.
   const bool splits_in_one_pass = (bits == 24 || bits == 32) && bands == 3 && out.stream()->data != nullptr;
-  for (int64_t r = 0; r < rows; ++r) {
+  for (int64_t step = 0; step < rows; ++step) {
+    // Rows in memory take the stored rows in the order they lie, which lets
+    // the processor read ahead of the split; file rows go top row first.
+    const int64_t r = splits_in_one_pass ? rows - 1 - step : step;
     const int64_t s = h.height_px - 1 - r;  // rows are stored bottom-up
     if (s >= plan.rows_present) continue;   // missing: reported after the rows that are there
     const uint8_t* stored = plan.stored.data() + h.pixel_offset + s * h.row_bytes;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/byte_shuffle.h"
@@ -94,6 +94,46 @@ __attribute__((target("ssse3"))) int64_t SplitBgrSsse3(const uint8_t* stored, in
     _mm_storeu_si128(reinterpret_cast<__m128i*>(blue + i), Shuffle3(a0, b0, a1, b1, a2, b2));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(green + i), Shuffle3(a0, g0, a1, g1, a2, g2));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(red + i), Shuffle3(a0, r0, a1, r1, a2, r2));
+  }
+  return i;
+}
+
+// The same split 32 pixels a step: each 128-bit half of the 256-bit loads
+// takes its own 16 pixels, so the lanes above serve both halves and the
+// halves' results lie side by side in each band.
+__attribute__((target("avx2"))) inline __m256i Shuffle3Wide(__m256i a0, __m256i m0, __m256i a1, __m256i m1,
+                                                            __m256i a2, __m256i m2) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a0, m0), _mm256_shuffle_epi8(a1, m1)),
+                         _mm256_shuffle_epi8(a2, m2));
+}
+
+// Bytes 0-15 and 48-63 from `p`, one in each half.
+__attribute__((target("avx2"))) inline __m256i LoadHalves(const uint8_t* p) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+__attribute__((target("avx2"))) int64_t SplitBgrAvx2(const uint8_t* stored, int64_t count, uint8_t* red,
+                                                     uint8_t* green, uint8_t* blue) {
+  constexpr char Z = -128;
+  const __m256i b0 = _mm256_broadcastsi128_si256(IPI_LANES(0, 3, 6, 9, 12, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
+  const __m256i b1 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, Z, 2, 5, 8, 11, 14, Z, Z, Z, Z, Z));
+  const __m256i b2 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 1, 4, 7, 10, 13));
+  const __m256i g0 = _mm256_broadcastsi128_si256(IPI_LANES(1, 4, 7, 10, 13, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
+  const __m256i g1 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, 0, 3, 6, 9, 12, 15, Z, Z, Z, Z, Z));
+  const __m256i g2 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 2, 5, 8, 11, 14));
+  const __m256i r0 = _mm256_broadcastsi128_si256(IPI_LANES(2, 5, 8, 11, 14, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
+  const __m256i r1 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, 1, 4, 7, 10, 13, Z, Z, Z, Z, Z, Z));
+  const __m256i r2 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 0, 3, 6, 9, 12, 15));
+  int64_t i = 0;
+  for (; i + 32 <= count; i += 32, stored += 96) {
+    const __m256i a0 = LoadHalves(stored);
+    const __m256i a1 = LoadHalves(stored + 16);
+    const __m256i a2 = LoadHalves(stored + 32);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + i), Shuffle3Wide(a0, b0, a1, b1, a2, b2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + i), Shuffle3Wide(a0, g0, a1, g1, a2, g2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + i), Shuffle3Wide(a0, r0, a1, r1, a2, r2));
   }
   return i;
 }
@@ -188,7 +228,10 @@ void SplitPixels(const uint8_t* stored, int64_t count, int pixel_bytes, uint8_t*
                  uint8_t* blue) {
   int64_t done = 0;
 #if defined(__x86_64__)
-  if (pixel_bytes == 3 && IpiHasByteShuffle()) done = SplitBgrSsse3(stored, count, red, green, blue);
+  if (pixel_bytes == 3 && IpiHasWideByteShuffle()) done = SplitBgrAvx2(stored, count, red, green, blue);
+  if (pixel_bytes == 3 && IpiHasByteShuffle()) {
+    done += SplitBgrSsse3(stored + 3 * done, count - done, red + done, green + done, blue + done);
+  }
 #endif
   SplitPixelsScalar(stored + done * pixel_bytes, count - done, pixel_bytes, red + done, green + done, blue + done);
 }

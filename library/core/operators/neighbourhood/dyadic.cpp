@@ -36,18 +36,42 @@ inline uint8_t Combine(int a, int b) {
   if constexpr (Operation == kCalculateHalfDifference) return static_cast<uint8_t>(std::max((a - b) >> 1, 0));
 }
 
-// |a - b| of 32 bytes a step (then 16), as the larger of the two saturating
-// differences (the other is 0). Returns the elements done.
+// Outputs at least this large leave the cache before anyone reads them back:
+// they are written around it, which spares the processor reading each line in
+// before it is overwritten.
+constexpr int64_t kWriteAroundCacheBytes = int64_t{1} << 22;
+
+// |a - b| of 32 bytes, as the larger of the two saturating differences (the
+// other is 0).
+[[gnu::target("avx2")]] inline __m256i AbsoluteDifference32(const uint8_t* a, const uint8_t* b) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+  return _mm256_or_si256(_mm256_subs_epu8(x, y), _mm256_subs_epu8(y, x));
+}
+
+// Elements from `i` on, 32 a step, stored around the cache; the elements
+// before the first aligned output go one at a time. Returns the elements done.
+[[gnu::target("avx2")]] int64_t AbsoluteDifferencesAroundCache(const uint8_t* a, const uint8_t* b, uint8_t* out,
+                                                               int64_t i, int64_t count) {
+  constexpr int64_t kBytes = 32;
+  for (; i < count && reinterpret_cast<uintptr_t>(out + i) % kBytes != 0; ++i) {
+    out[i] = Combine<kCalculateAbsoluteDifference>(a[i], b[i]);
+  }
+  for (; i + kBytes <= count; i += kBytes) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), AbsoluteDifference32(a + i, b + i));
+  }
+  _mm_sfence();  // the stores are seen before anyone reads the result
+  return i;
+}
+
+// |a - b| of 32 bytes a step (then 16). Returns the elements done.
 [[gnu::target("avx2")]] int64_t AbsoluteDifferencesWide(const uint8_t* a, const uint8_t* b, uint8_t* out,
                                                         int64_t count) {
   constexpr int64_t kBytes = 32;
   constexpr int64_t kHalf = 16;
-  int64_t i = 0;
+  int64_t i = count >= kWriteAroundCacheBytes ? AbsoluteDifferencesAroundCache(a, b, out, 0, count) : 0;
   for (; i + kBytes <= count; i += kBytes) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-    const __m256i difference = _mm256_or_si256(_mm256_subs_epu8(x, y), _mm256_subs_epu8(y, x));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), difference);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), AbsoluteDifference32(a + i, b + i));
   }
   if (i + kHalf <= count) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));

@@ -553,7 +553,7 @@ namespace {
 
 TEST(BmpRows, OnePassSplitAndMergeMatchTheirScalarLoops) {
   for (int pixel_bytes : {3, 4}) {
-    for (int64_t count : {1, 15, 16, 17, 33, 100}) {
+    for (int64_t count : {1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 65, 100}) {
       SCOPED_TRACE(std::to_string(pixel_bytes) + "/" + std::to_string(count));
       const Bytes stored = bmp_test::RandomBytes(static_cast<size_t>(count * pixel_bytes), 11);
       Bytes fast(3 * count), slow(3 * count);

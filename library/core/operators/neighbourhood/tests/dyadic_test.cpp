@@ -112,6 +112,25 @@ TEST_P(CalculateTest, WholeImagesMatchTheTableInBothLoops) {
   }
 }
 
+// An image past the size at which the difference is written around the
+// cache, its width odd, in both loops.
+TEST_P(CalculateTest, LargeAbsoluteDifferenceMatchesTheTableInBothLoops) {
+  const Geometry g({2049, 2049});
+  const size_t n = static_cast<size_t>(g.Elements());
+  const std::vector<uint8_t> a = RandomBytes(n, 41);
+  const std::vector<uint8_t> b = RandomBytes(n, 42);
+  std::vector<uint8_t> expected(n);
+  for (size_t i = 0; i < n; ++i) expected[i] = static_cast<uint8_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain loops" : "vector loops");
+    std::optional<ScopedPlainLoopsForTesting> plain_loops;
+    if (plain) plain_loops.emplace();
+    IpiObject* destination = Image(g, nullptr);
+    ASSERT_EQ(IpiCalculate(sys_, Image(g, a), Image(g, b), destination, kCalculateAbsoluteDifference), 0);
+    EXPECT_EQ(store_->Read(destination), expected);
+  }
+}
+
 // A destination wider and taller than its sources, holding data and with no
 // region: only the overlap changes, the rest of each row keeps its bytes.
 TEST_P(CalculateTest, AWiderDestinationKeepsWhatLiesOutsideTheOverlap) {
