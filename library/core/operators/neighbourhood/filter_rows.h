@@ -69,21 +69,53 @@ class RankRows {
   RankRows(const WindowShape& shape, const std::vector<uint8_t>& mask, int64_t rank)
       : shape_(shape), selector_(shape, mask, rank) {}
   const WindowShape& shape() const { return shape_; }
+  // The 3 x 3 median reads the rows' lines wherever its windows lie inside
+  // them, so only the rows' ends are padded.
+  Padding padding() const { return selector_.is_median3x3() ? Padding::kEdgesOnly : Padding::kWholeRows; }
   void Filter(const PaddedWindow& window, int64_t count, uint8_t* out) const {
-    selector_.Select(window.Rows(), count, out, window.continues());
+    if (!window.pads_edges_only()) {
+      selector_.Select(window.Rows(), count, out, window.continues());
+    } else {
+      const int64_t first = window.lines_first();
+      const int64_t last = window.lines_last();
+      SelectFrom(window, 0, first, out, [&](int32_t k) { return window.Row(k); });
+      SelectFrom(window, first, last, out, [&](int32_t k) { return window.LineRow(k, first); });
+      SelectFrom(window, last, count, out, [&](int32_t k) { return window.Row(k) + last; });
+    }
     window.ZeroOutside(out, count);
   }
 
  private:
+  // Elements [from, to) from the rows row_at(k) gives, their column 0 being
+  // padded column `from`.
+  template <typename RowAt>
+  void SelectFrom(const PaddedWindow& window, int64_t from, int64_t to, uint8_t* out, RowAt row_at) const {
+    if (to <= from) return;
+    const uint8_t* rows[kMaxFilterWindow];
+    for (int32_t k = 0; k < shape_.height; ++k) rows[k] = row_at(k);
+    selector_.Select(rows, to - from, out + from, window.continues());
+  }
+
   WindowShape shape_;
   RankSelector selector_;
 };
+
+// Rows that read their lines inside the image say so by padding(); the
+// others read whole padded rows.
+template <typename Rows>
+Padding PaddingOf(const Rows& rows) {
+  if constexpr (requires { rows.padding(); }) {
+    return rows.padding();
+  } else {
+    return Padding::kWholeRows;
+  }
+}
 
 // Runs `rows` (one of the above) from a windowed 8-bit source into the
 // destination on the frame, under the system's boundary, gated by region.
 template <typename Rows>
 [[nodiscard]] int RunFilterRows(IpiSystem* sys, IpiObject* source, IpiObject* destination, const Rows& rows) {
-  NeighbourhoodRows window(rows.shape(), SystemBoundary(sys));
+  NeighbourhoodRows window(rows.shape(), SystemBoundary(sys), PaddingOf(rows));
   return RunFrame(sys, BandWalk::kWalk, {FrameImage{source, 1, rows.shape().height}},
                   {FrameImage{.object = destination, .writes_whole_rows = true}},
                   [&](const FrameRow& row) {

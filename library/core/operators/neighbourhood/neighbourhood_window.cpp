@@ -110,7 +110,7 @@ int RequireByteImages(IpiSystem* sys, IpiObject* source, IpiObject* destination)
 }
 
 PaddedWindow::PaddedWindow(const WindowShape& shape, Boundary boundary, int64_t source_width,
-                           int64_t source_height, int64_t x0, int64_t count, int32_t pixel_bytes)
+                           int64_t source_height, int64_t x0, int64_t count, int32_t pixel_bytes, Padding padding)
     : shape_(shape),
       boundary_(boundary),
       pixel_bytes_(pixel_bytes),
@@ -121,11 +121,33 @@ PaddedWindow::PaddedWindow(const WindowShape& shape, Boundary boundary, int64_t 
       padded_width_(count + shape.width - 1),
       needs_copy_(x0 - shape.half_width() < 0 || x0 + count - 1 + shape.half_width() >= source_width),
       zero_row_(static_cast<size_t>(padded_width_), 0),
-      rows_(static_cast<size_t>(shape.height), nullptr) {
-  if (needs_copy_) {
-    slots_.resize(static_cast<size_t>(padded_width_) * static_cast<size_t>(shape.height));
-    slot_rows_.assign(static_cast<size_t>(shape.height), -1);
-  }
+      rows_(static_cast<size_t>(shape.height), nullptr),
+      lines_(static_cast<size_t>(shape.height), nullptr) {
+  head_end_ = padded_width_;
+  tail_start_ = padded_width_;
+  if (!needs_copy_) return;
+  slots_.resize(static_cast<size_t>(padded_width_) * static_cast<size_t>(shape.height));
+  slot_rows_.assign(static_cast<size_t>(shape.height), -1);
+  if (padding != Padding::kEdgesOnly) return;
+  // Element j's window covers padded columns j .. j + width - 1: it reads the
+  // lines when all of them lie in the image, padded columns [inside_from,
+  // inside_to).
+  const int64_t first_column = x0 - shape.half_width();
+  const int64_t inside_from = std::clamp<int64_t>(-first_column, 0, padded_width_);
+  const int64_t inside_to = std::clamp<int64_t>(source_width - first_column, inside_from, padded_width_);
+  const int64_t reach = shape.width - 1;
+  lines_first_ = std::min(inside_from, count);
+  lines_last_ = std::clamp<int64_t>(inside_to - reach, lines_first_, count);
+  if (lines_last_ == lines_first_) return;  // no element reads the lines: whole rows
+  pads_edges_only_ = true;
+  head_end_ = lines_first_ + reach;
+  tail_start_ = lines_last_;
+}
+
+const uint8_t* PaddedWindow::LineRow(int32_t k, int64_t column) const {
+  const uint8_t* line = lines_[static_cast<size_t>(k)];
+  if (line == nullptr) return zero_row_.data() + column;
+  return line + (x0_ - shape_.half_width() + column);
 }
 
 void PaddedWindow::Load(const RowRef& middle) {
@@ -172,8 +194,17 @@ const uint8_t* PaddedWindow::Prepare(const uint8_t* line, int64_t source_row) {
 
   const int64_t inside_from = std::clamp<int64_t>(-first_column, 0, padded_width_);
   const int64_t inside_to = std::clamp<int64_t>(width_ - first_column, inside_from, padded_width_);
-  if (inside_to > inside_from) {
-    std::memcpy(out + inside_from, line + first_column + inside_from, static_cast<size_t>(inside_to - inside_from));
+  // Under kEdgesOnly the columns between the two ends are read from the line.
+  auto copy_inside = [&](int64_t from, int64_t to) {
+    from = std::max(from, inside_from);
+    to = std::min(to, inside_to);
+    if (to > from) std::memcpy(out + from, line + first_column + from, static_cast<size_t>(to - from));
+  };
+  if (pads_edges_only_) {
+    copy_inside(0, head_end_);
+    copy_inside(tail_start_, padded_width_);
+  } else {
+    copy_inside(0, padded_width_);
   }
   if (boundary_ == Boundary::kMirror) {
     for (int64_t i = 0; i < inside_from; ++i) out[i] = line[FoldedByte(first_column + i)];

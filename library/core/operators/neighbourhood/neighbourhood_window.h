@@ -86,12 +86,19 @@ struct WindowShape {
 // columns are bytes too (a pixel's neighbours lie pixel_bytes apart, see
 // SpreadWindow), and the mirror rule folds pixels, each sample staying in
 // its place within the pixel.
+// How much of each row a padded window copies: the whole padded row, or
+// (for a kernel that reads the rows' lines where its windows lie inside
+// them) only the columns near both ends.
+enum class Padding { kWholeRows, kEdgesOnly };
+
 class PaddedWindow {
  public:
   // `shape` is the window (its half sizes are the margins); `count` the
   // elements of a frame row, `x0` the source x of the row's first element.
+  // Under Padding::kEdgesOnly the lines passed in must last until the next
+  // load.
   PaddedWindow(const WindowShape& shape, Boundary boundary, int64_t source_width, int64_t source_height,
-               int64_t x0, int64_t count, int32_t pixel_bytes = 1);
+               int64_t x0, int64_t count, int32_t pixel_bytes = 1, Padding padding = Padding::kWholeRows);
 
   // Prepares the rows around `middle` (a frame row of the windowed source).
   void Load(const RowRef& middle);
@@ -107,7 +114,9 @@ class PaddedWindow {
     last_y_ = y;
     for (int32_t k = 0; k < shape_.height; ++k) {
       const int64_t row = SourceRowOf(y, k);
-      rows_[static_cast<size_t>(k)] = row < 0 ? zero_row_.data() : Prepare(line_of(row), row);
+      const uint8_t* line = row < 0 ? nullptr : line_of(row);
+      lines_[static_cast<size_t>(k)] = line;
+      rows_[static_cast<size_t>(k)] = row < 0 ? zero_row_.data() : Prepare(line, row);
     }
     FindInside(y);
   }
@@ -119,6 +128,17 @@ class PaddedWindow {
   bool continues() const { return continues_; }
   const uint8_t* const* Rows() const { return rows_.data(); }
   int64_t padded_width() const { return padded_width_; }
+
+  // Under Padding::kEdgesOnly, Row(k) holds only the padded columns that the
+  // elements outside [lines_first(), lines_last()) read; the elements inside
+  // that span read their windows from LineRows. Under kWholeRows the span is
+  // empty.
+  bool pads_edges_only() const { return pads_edges_only_; }
+  int64_t lines_first() const { return lines_first_; }
+  int64_t lines_last() const { return lines_last_; }
+  // Window row k read from padded column `column` on (at least lines_first()):
+  // the row's line where the row lies in the image, else the row of zeros.
+  const uint8_t* LineRow(int32_t k, int64_t column) const;
 
   // Elements whose whole window lies inside the image: [first, last) of the
   // current row (empty when the row's window leaves the image vertically).
@@ -155,6 +175,13 @@ class PaddedWindow {
   int64_t count_;
   int64_t padded_width_;
   bool needs_copy_;  // some padded column lies outside the image
+  bool pads_edges_only_ = false;
+  // Padded columns [0, head_end_) and [tail_start_, padded_width_) are copied
+  // (the whole row when it pads whole rows).
+  int64_t head_end_ = 0;
+  int64_t tail_start_ = 0;
+  int64_t lines_first_ = 0;
+  int64_t lines_last_ = 0;
   int64_t plane_ = -1;
   int64_t last_y_ = -2;
   bool continues_ = false;
@@ -164,6 +191,7 @@ class PaddedWindow {
   std::vector<uint8_t> slots_;       // height slots of padded_width bytes
   std::vector<int64_t> slot_rows_;   // source row held by each slot, -1 none
   std::vector<const uint8_t*> rows_;
+  std::vector<const uint8_t*> lines_;  // source column 0 of each window row, null for a row of zeros
 };
 
 // A window over pixels of `pixel_bytes` interleaved samples, as a window over
@@ -188,12 +216,13 @@ template <typename Cell>
 // and the store into the destination under the gate.
 class NeighbourhoodRows {
  public:
-  NeighbourhoodRows(const WindowShape& shape, Boundary boundary) : shape_(shape), boundary_(boundary) {}
+  NeighbourhoodRows(const WindowShape& shape, Boundary boundary, Padding padding = Padding::kWholeRows)
+      : shape_(shape), boundary_(boundary), padding_(padding) {}
 
   const PaddedWindow& Load(const RowRef& source) {
     if (!window_) {
       window_.emplace(shape_, boundary_, source.accessor->dimension[kDimX], source.accessor->dimension[kDimY],
-                      source.x, source.count);
+                      source.x, source.count, 1, padding_);
       result_.resize(static_cast<size_t>(source.count));
     }
     window_->Load(source);
@@ -216,6 +245,7 @@ class NeighbourhoodRows {
  private:
   WindowShape shape_;
   Boundary boundary_;
+  Padding padding_;
   std::optional<PaddedWindow> window_;
   std::vector<uint8_t> result_;
 };

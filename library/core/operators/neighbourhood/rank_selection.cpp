@@ -123,28 +123,37 @@ inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
+// The 32 windows from padded column j on.
+[[gnu::target("avx2")]] inline void Median3x3Step(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, int64_t j,
+                                                 uint8_t* out) {
+  __m256i low = _mm256_setzero_si256();
+  __m256i high = _mm256_set1_epi8(-1);
+  __m256i middles[3];
+  for (int k = 0; k < 3; ++k) {
+    const __m256i a = LoadWide(r0 + j + k);
+    const __m256i b = LoadWide(r1 + j + k);
+    const __m256i c = LoadWide(r2 + j + k);
+    const __m256i smaller = _mm256_min_epu8(a, b);
+    const __m256i larger = _mm256_max_epu8(a, b);
+    low = _mm256_max_epu8(low, _mm256_min_epu8(smaller, c));
+    high = _mm256_min_epu8(high, _mm256_max_epu8(larger, c));
+    middles[k] = _mm256_max_epu8(smaller, _mm256_min_epu8(larger, c));
+  }
+  const __m256i middle = Median3Wide(middles[0], middles[1], middles[2]);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), Median3Wide(low, middle, high));
+}
+
+// A row of at least one step ends with the step that finishes at its last
+// element, overlapping the one before: the elements it repeats get the same
+// values again (the rows are only read), so none is left to the plain loop.
 [[gnu::target("avx2")]] int64_t Median3x3Wide(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, int64_t count,
                                              uint8_t* out) {
   constexpr int64_t kBytes = 32;
+  if (count < kBytes) return 0;
   int64_t j = 0;
-  for (; j + kBytes <= count; j += kBytes) {
-    __m256i low = _mm256_setzero_si256();
-    __m256i high = _mm256_set1_epi8(-1);
-    __m256i middles[3];
-    for (int k = 0; k < 3; ++k) {
-      const __m256i a = LoadWide(r0 + j + k);
-      const __m256i b = LoadWide(r1 + j + k);
-      const __m256i c = LoadWide(r2 + j + k);
-      const __m256i smaller = _mm256_min_epu8(a, b);
-      const __m256i larger = _mm256_max_epu8(a, b);
-      low = _mm256_max_epu8(low, _mm256_min_epu8(smaller, c));
-      high = _mm256_min_epu8(high, _mm256_max_epu8(larger, c));
-      middles[k] = _mm256_max_epu8(smaller, _mm256_min_epu8(larger, c));
-    }
-    const __m256i middle = Median3Wide(middles[0], middles[1], middles[2]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), Median3Wide(low, middle, high));
-  }
-  return j;
+  for (; j + kBytes <= count; j += kBytes) Median3x3Step(r0, r1, r2, j, out);
+  if (j < count) Median3x3Step(r0, r1, r2, count - kBytes, out);
+  return count;
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ class RankSelector {
   int32_t cells() const { return static_cast<int32_t>(cells_.size()); }
   int32_t rank() const { return rank_; }
   bool uses_network() const { return !cells_.empty() && cells() <= kMaxNetworkCells; }
+  // The full 3 x 3 median, whose windows need nothing carried from row to row.
+  bool is_median3x3() const { return is_median3x3_; }
 
   // The rank-th value of each of `count` windows; rows[k] is padded row k.
   // `continues`: the rows are those of the previous call one row further on

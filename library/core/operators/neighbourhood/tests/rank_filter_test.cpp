@@ -120,6 +120,39 @@ TEST_P(RankFilterTest, MedianOfNineInBothLoops) {
   }
 }
 
+// The full 3 x 3 median reads the rows inside the image in place and pads
+// only their ends: destination regions that start past the first column or
+// end before the last (a rectangle and a scattered one), so that rows start
+// and end inside the image, in both loops.
+TEST_P(RankFilterTest, MedianOfNineUnderRegionsInBothLoops) {
+  const Geometry shapes[] = {Geometry({3, 3}), Geometry({36, 4}), Geometry({71, 5})};
+  uint32_t seed = 120;
+  for (const int32_t boundary : neighbourhood_test::kBoundaries) {
+    SetSystem("boundaryCondition", boundary);
+    for (const Geometry& g : shapes) {
+      const int64_t width = g.extent[0];
+      const std::vector<uint8_t> data = RandomBytes(static_cast<size_t>(g.Elements()), ++seed);
+      std::vector<uint8_t> rectangle(static_cast<size_t>(g.Elements()), 0);
+      for (size_t i = 0; i < rectangle.size(); ++i) {
+        const int64_t x = static_cast<int64_t>(i) % width;
+        rectangle[i] = x >= 1 && x < width - 1 ? 1 : 0;
+      }
+      std::vector<uint8_t> scattered = RandomBytes(static_cast<size_t>(g.Elements()), ++seed);
+      for (uint8_t& flag : scattered) flag = flag % 3 == 0 ? 0 : 1;
+      for (const std::vector<uint8_t>* region : {&rectangle, &scattered}) {
+        for (const bool plain : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "boundary " << boundary << " image " << width << " x " << g.extent[1]
+                                          << (region == &rectangle ? ", rectangle" : ", scattered")
+                                          << (plain ? ", plain loops" : ""));
+          std::optional<ScopedPlainLoopsForTesting> plain_loops;
+          if (plain) plain_loops.emplace();
+          Check(g, g, data, 3, 3, std::vector<uint8_t>(9, 1), 5, boundary, region);
+        }
+      }
+    }
+  }
+}
+
 // Masks with holes, rectangular windows, ranks above the cells that take
 // part, shifted match points and a destination region.
 TEST_P(RankFilterTest, MasksWithHolesMatchTheSortedWindow) {
