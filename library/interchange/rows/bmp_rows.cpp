@@ -114,28 +114,50 @@ __attribute__((target("avx2"))) inline __m256i LoadHalves(const uint8_t* p) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
+// The lanes of one band from each of the three loads, in both halves.
+struct BandLanes {
+  __m256i from[3];
+};
+
+__attribute__((target("avx2"))) inline BandLanes BandLanesOf(__m128i m0, __m128i m1, __m128i m2) {
+  return {{_mm256_broadcastsi128_si256(m0), _mm256_broadcastsi128_si256(m1), _mm256_broadcastsi128_si256(m2)}};
+}
+
+__attribute__((target("avx2"))) inline void SplitBgr32(const uint8_t* stored, const BandLanes& b, const BandLanes& g,
+                                                      const BandLanes& r, uint8_t* blue, uint8_t* green,
+                                                      uint8_t* red) {
+  const __m256i a0 = LoadHalves(stored);
+  const __m256i a1 = LoadHalves(stored + 16);
+  const __m256i a2 = LoadHalves(stored + 32);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue), Shuffle3Wide(a0, b.from[0], a1, b.from[1], a2, b.from[2]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(green), Shuffle3Wide(a0, g.from[0], a1, g.from[1], a2, g.from[2]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(red), Shuffle3Wide(a0, r.from[0], a1, r.from[1], a2, r.from[2]));
+}
+
+// A row of at least one step ends with the step that finishes at its last
+// pixel, overlapping the one before: the stored row is only read, so the
+// pixels it repeats get the same bytes again.
 __attribute__((target("avx2"))) int64_t SplitBgrAvx2(const uint8_t* stored, int64_t count, uint8_t* red,
                                                      uint8_t* green, uint8_t* blue) {
+  constexpr int64_t kStep = 32;
+  if (count < kStep) return 0;
   constexpr char Z = -128;
-  const __m256i b0 = _mm256_broadcastsi128_si256(IPI_LANES(0, 3, 6, 9, 12, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
-  const __m256i b1 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, Z, 2, 5, 8, 11, 14, Z, Z, Z, Z, Z));
-  const __m256i b2 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 1, 4, 7, 10, 13));
-  const __m256i g0 = _mm256_broadcastsi128_si256(IPI_LANES(1, 4, 7, 10, 13, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
-  const __m256i g1 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, 0, 3, 6, 9, 12, 15, Z, Z, Z, Z, Z));
-  const __m256i g2 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 2, 5, 8, 11, 14));
-  const __m256i r0 = _mm256_broadcastsi128_si256(IPI_LANES(2, 5, 8, 11, 14, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
-  const __m256i r1 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, 1, 4, 7, 10, 13, Z, Z, Z, Z, Z, Z));
-  const __m256i r2 = _mm256_broadcastsi128_si256(IPI_LANES(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 0, 3, 6, 9, 12, 15));
+  const BandLanes b = BandLanesOf(IPI_LANES(0, 3, 6, 9, 12, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z),
+                                  IPI_LANES(Z, Z, Z, Z, Z, Z, 2, 5, 8, 11, 14, Z, Z, Z, Z, Z),
+                                  IPI_LANES(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 1, 4, 7, 10, 13));
+  const BandLanes g = BandLanesOf(IPI_LANES(1, 4, 7, 10, 13, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z),
+                                  IPI_LANES(Z, Z, Z, Z, Z, 0, 3, 6, 9, 12, 15, Z, Z, Z, Z, Z),
+                                  IPI_LANES(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 2, 5, 8, 11, 14));
+  const BandLanes r = BandLanesOf(IPI_LANES(2, 5, 8, 11, 14, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z),
+                                  IPI_LANES(Z, Z, Z, Z, Z, 1, 4, 7, 10, 13, Z, Z, Z, Z, Z, Z),
+                                  IPI_LANES(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 0, 3, 6, 9, 12, 15));
   int64_t i = 0;
-  for (; i + 32 <= count; i += 32, stored += 96) {
-    const __m256i a0 = LoadHalves(stored);
-    const __m256i a1 = LoadHalves(stored + 16);
-    const __m256i a2 = LoadHalves(stored + 32);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + i), Shuffle3Wide(a0, b0, a1, b1, a2, b2));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + i), Shuffle3Wide(a0, g0, a1, g1, a2, g2));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + i), Shuffle3Wide(a0, r0, a1, r1, a2, r2));
+  for (; i + kStep <= count; i += kStep) SplitBgr32(stored + 3 * i, b, g, r, blue + i, green + i, red + i);
+  if (i < count) {
+    i = count - kStep;
+    SplitBgr32(stored + 3 * i, b, g, r, blue + i, green + i, red + i);
   }
-  return i;
+  return count;
 }
 
 __attribute__((target("ssse3"))) int64_t MergeBgrSsse3(const uint8_t* red, const uint8_t* green,
