@@ -10,6 +10,7 @@
 
 #include "api/filters/filter_kernels.h"
 #include "api/frame/packed_result.h"
+#include "api/frame/prefetch.h"
 #include "core/operators/neighbourhood/filter_rows.h"
 #include "core/operators/neighbourhood/gradient_filter.h"
 #include "interchange/rows/bmp_rows.h"
@@ -50,11 +51,6 @@ class InvertedGradientRows {
 // backwards, which the processor's own prefetching follows poorly: the row
 // that enters the window this many rows on is asked for ahead.
 constexpr int64_t kRowsAskedAhead = 2;
-
-void PrefetchBytes(const uint8_t* bytes, size_t count) {
-  constexpr size_t kCacheLineBytes = 64;
-  for (size_t at = 0; at < count; at += kCacheLineBytes) __builtin_prefetch(bytes + at, 0, 3);
-}
 
 // The caller's bitmap as rows of the picture.
 class SourceRows {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/frame/packed_result.h"
+#include "api/frame/prefetch.h"
 #include "core/operators/geometry/geometry_codes.h"
 #include "core/operators/geometry/resample_mapping.h"
 #include "core/operators/geometry/resample_rows.h"
@@ -112,6 +113,12 @@ void ResizeBilinear(const SourceRows& in, const AxisMapping& mx, const AxisMappi
     const geometry::Taps<2> rows = geometry::TapIndices<2>(j0, last_source_row);
     uint8_t* target = row + first * pixel_bytes;
     if (averages_pairs && wy[0] == wy[1] && rows[1] == rows[0] + 1) {
+      // The next result row's two source rows, asked for while this one's are averaged.
+      const auto pair_bytes = static_cast<size_t>(2 * count * pixel_bytes);
+      if (j0 >= 2) {
+        PrefetchBytes(in.Row(j0 - 1) + left_tap, pair_bytes);
+        PrefetchBytes(in.Row(j0 - 2) + left_tap, pair_bytes);
+      }
       geometry::AveragePairsRow(in.Row(rows[0]) + left_tap, in.Row(rows[1]) + left_tap, count, pixel_bytes, target);
     } else {
       const uint16_t* top = sums.Of(rows[0], rows[1]);
