@@ -114,12 +114,6 @@ class IniText {
     return std::nullopt;
   }
 
-  std::string_view ValueAt(size_t index) const {
-    std::string_view name, value;
-    (void)Classify(lines_[index].text, &name, &value);
-    return value;
-  }
-
   // Each key line of the block: (key, raw value).
   std::vector<std::pair<std::string_view, std::string_view>> Keys(const Block& block) const {
     std::vector<std::pair<std::string_view, std::string_view>> keys;
@@ -226,22 +220,54 @@ class IniText {
   bool has_bom_ = false;
 };
 
-// Reads the file; a missing file reads as empty. False (last error set) when
-// it exists but cannot be read or is beyond the size limit.
+// Reads the file's bytes; a missing file reads as empty. False (last error
+// set) when it exists but cannot be read or is beyond the size limit.
+bool ReadIniBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+  switch (ReadWholeFile(path, kMaxIniBytes, bytes)) {
+    case ReadStatus::kOk: return true;
+    case ReadStatus::kNotFound: bytes.clear(); return true;
+    case ReadStatus::kTooLarge: return FailWith(false, ERROR_INVALID_DATA);
+    default: return FailWith(false, ErrorFromErrno(errno));
+  }
+}
+
+std::string_view AsText(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 bool LoadIni(const std::string& path, IniText& ini, std::string* bytes_out) {
   std::vector<uint8_t> bytes;
-  const OpenStatus status = ReadWholeFile(path, bytes);
-  if (status == OpenStatus::kNotFound) {
-    ini.Parse({});
-    if (bytes_out != nullptr) bytes_out->clear();
-    return true;
-  }
-  if (status != OpenStatus::kOk) return FailWith(false, ErrorFromErrno(errno));
-  if (bytes.size() > kMaxIniBytes) return FailWith(false, ERROR_INVALID_DATA);
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  ini.Parse(text);
-  if (bytes_out != nullptr) bytes_out->assign(text);
+  if (!ReadIniBytes(path, bytes)) return false;
+  ini.Parse(AsText(bytes));
+  if (bytes_out != nullptr) bytes_out->assign(AsText(bytes));
   return true;
+}
+
+// The raw value of `key` in the first block of `section`, as IniText's
+// FindSection and FindKey would find it, walked over the bytes without a copy
+// of any line: one key read from a large file costs one pass over it.
+std::optional<std::string_view> FindValue(std::string_view bytes, std::string_view section, std::string_view key) {
+  if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
+  bool in_section = false;
+  while (!bytes.empty()) {
+    const size_t newline = bytes.find('\n');
+    std::string_view text = bytes.substr(0, newline);
+    if (newline == std::string_view::npos) {
+      bytes = {};
+    } else {
+      bytes.remove_prefix(newline + 1);
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    }
+    std::string_view name, value;
+    const LineKind kind = Classify(text, &name, &value);
+    if (kind == LineKind::kSection) {
+      if (in_section) return std::nullopt;  // the first block of the section has ended
+      in_section = EqualsIgnoreCase(name, section);
+    } else if (kind == LineKind::kKey && in_section && EqualsIgnoreCase(name, key)) {
+      return value;
+    }
+  }
+  return std::nullopt;
 }
 
 bool HasLineBreak(const char* text) {
@@ -277,6 +303,23 @@ DWORD JoinWithNuls(const std::vector<std::string>& items, std::string& out) {
   return static_cast<DWORD>(out.size());
 }
 
+// One key's value, or the trimmed default when the file, the section or the
+// key is missing.
+DWORD GetProfileValue(const std::string& path, const char* section, const char* key, const char* default_value,
+                      std::string& out) {
+  std::vector<uint8_t> bytes;
+  std::optional<std::string_view> value;
+  if (!path.empty() && ReadIniBytes(path, bytes)) value = FindValue(AsText(bytes), section, key);
+  if (value) {
+    out = std::string(Unquote(*value));
+    SetLastError(ERROR_SUCCESS);
+  } else {
+    out = default_value != nullptr ? std::string(TrimBlanks(default_value)) : std::string();
+    SetLastError(ERROR_FILE_NOT_FOUND);
+  }
+  return static_cast<DWORD>(out.size());
+}
+
 }  // namespace
 
 std::string QuoteProfileValue(std::string_view value) {
@@ -296,8 +339,9 @@ std::string ResolveIniPath(const char* file) {
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* default_value, std::string& out,
                               const char* file) {
   out.clear();
-  IniText ini;
   const std::string path = ResolveIniPath(file);
+  if (section != nullptr && key != nullptr) return GetProfileValue(path, section, key, default_value, out);
+  IniText ini;
   const bool loaded = !path.empty() && LoadIni(path, ini, nullptr);
   if (section == nullptr) {
     std::vector<std::string> names;
@@ -305,27 +349,15 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
     return JoinWithNuls(names, out);
   }
   const Block* block = loaded ? ini.FindSection(section) : nullptr;
-  if (key == nullptr) {
-    std::vector<std::string> keys;
-    if (block != nullptr) {
-      for (const auto& [name, value] : ini.Keys(*block)) {
-        bool seen = false;
-        for (const std::string& k : keys) seen = seen || EqualsIgnoreCase(k, name);
-        if (!seen) keys.emplace_back(name);
-      }
+  std::vector<std::string> keys;  // the section's key names, each once
+  if (block != nullptr) {
+    for (const auto& [name, value] : ini.Keys(*block)) {
+      bool seen = false;
+      for (const std::string& k : keys) seen = seen || EqualsIgnoreCase(k, name);
+      if (!seen) keys.emplace_back(name);
     }
-    return JoinWithNuls(keys, out);
   }
-  std::optional<size_t> at;
-  if (block != nullptr) at = ini.FindKey(*block, key);
-  if (at) {
-    out = std::string(Unquote(ini.ValueAt(*at)));
-    SetLastError(ERROR_SUCCESS);
-  } else {
-    out = default_value != nullptr ? std::string(TrimBlanks(default_value)) : std::string();
-    SetLastError(ERROR_FILE_NOT_FOUND);
-  }
-  return static_cast<DWORD>(out.size());
+  return JoinWithNuls(keys, out);
 }
 
 int GetPrivateProfileInt(const char* section, const char* key, int default_value, const char* file) {

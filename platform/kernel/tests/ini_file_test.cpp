@@ -101,6 +101,12 @@ TEST_F(IniFileTest, ReadsTheTableOfCases) {
   std::vector<std::string> lines;
   plat::GetPrivateProfileSection("window", lines, file.c_str());
   EXPECT_EQ(lines, (std::vector<std::string>{"Left=-12px", "Top=+7", "Width=abc", "Huge=99999999999"}));
+
+  // Keys in front of the first section belong to none; a last line without
+  // an ending is read like any other.
+  WriteFileBytes(file, "Device=loose\n[Scanner]\nOther=1\n[Window]\nLeft=3");
+  EXPECT_EQ(Get("Scanner", "Device", "dflt", file), "dflt");
+  EXPECT_EQ(Get("Window", "Left", "dflt", file), "3");
 }
 
 TEST_F(IniFileTest, AMissingFileReadsAsEmpty) {
