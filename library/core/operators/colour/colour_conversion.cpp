@@ -127,16 +127,36 @@ bool IsGreyRamp(const ColourRuns& runs) {
   return i;
 }
 
+// Bands of at least this many bytes are written past the caches: they would
+// only push out what is in them, and the memory is spared reading each line
+// before it is written.
+constexpr int64_t kUncachedBandBytes = int64_t{1} << 20;
+
 // The same bytes into each of three bands, 32 a step in 256-bit vectors,
-// each load stored three times. Returns the bytes done; the rest are left.
+// each load stored three times; past the caches when the bands are large and
+// lie alike against 32-byte lines. Returns the bytes done; the rest are left.
 [[gnu::target("avx2")]] int64_t CopyIntoBandsWide(const uint8_t* from, int64_t count, uint8_t* const* bands) {
+  const auto line_offset = [&](int band) { return reinterpret_cast<uintptr_t>(bands[band]) % 32; };
+  const bool uncached =
+      count >= kUncachedBandBytes && line_offset(0) == line_offset(1) && line_offset(0) == line_offset(2);
   int64_t i = 0;
+  if (uncached) {
+    for (; i < count && (reinterpret_cast<uintptr_t>(bands[0] + i) % 32) != 0; ++i) {
+      for (int band = 0; band < kColourBands; ++band) bands[band][i] = from[i];
+    }
+  }
   for (; i + 32 <= count; i += 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
     for (int band = 0; band < kColourBands; ++band) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(bands[band] + i), bytes);
+      auto* to = reinterpret_cast<__m256i*>(bands[band] + i);
+      if (uncached) {
+        _mm256_stream_si256(to, bytes);
+      } else {
+        _mm256_storeu_si256(to, bytes);
+      }
     }
   }
+  if (uncached) _mm_sfence();  // the stores past the caches in order before the bands are read
   return i;
 }
 

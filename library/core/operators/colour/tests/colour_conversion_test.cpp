@@ -313,12 +313,13 @@ TEST_P(ColourTest, IndicesThroughPaletteHonourMatchPointsAndRegions) {
 }
 
 // Through the grey ramp every band is a copy of the indices: 32 bytes a
-// step where the processor can, a piece at a time in the plain loops, on
-// one pixel, odd widths and planes of more than one piece.
+// step where the processor can (past the caches for planes of a megabyte or
+// more), a piece at a time in the plain loops, on one pixel, odd widths and
+// planes of more than one piece.
 TEST_P(ColourTest, GreyRampCopiesTheIndicesIntoEveryBand) {
   std::vector<uint8_t> ramp(3 * 256);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i % 256);
-  const int32_t sizes[][2] = {{1, 1}, {31, 1}, {33, 3}, {67, 5}, {16411, 2}};
+  const int32_t sizes[][2] = {{1, 1}, {31, 1}, {33, 3}, {67, 5}, {16411, 2}, {1024, 1025}, {1031, 1029}};
   for (const bool plain : {false, true}) {
     std::optional<ScopedPlainLoopsForTesting> plain_loops;
     if (plain) plain_loops.emplace();
