@@ -1,5 +1,20 @@
 # Helpers that register tests, fuzz targets and benchmarks the same way everywhere.
 
+# The test programs' own code (their sources, the precompiled header they share
+# and their fixtures) takes these compile options after the tree's flags; the
+# code under test keeps the tree's. The default preset sets -O1: the test code
+# compiles in about two thirds of the CPU time of -O2, and what the tests
+# measure is the library's code, not theirs.
+set(PELRITH_TEST_CODE_OPTIONS "" CACHE STRING "Compile options of the tests' own sources, after the tree's flags")
+
+# pelrith_test_code(<target>): the target is test code (see above).
+function(pelrith_test_code target)
+  separate_arguments(_options NATIVE_COMMAND "${PELRITH_TEST_CODE_OPTIONS}")
+  if(_options)
+    target_compile_options(${target} PRIVATE ${_options})
+  endif()
+endfunction()
+
 # pelrith_add_library_test(<name> SOURCES <files...> [LIBS <targets...>])
 # A GoogleTest executable linked against the library internals and the platform's
 # test harness (plat_testing), labelled "library".
@@ -10,6 +25,7 @@ function(pelrith_add_library_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_precompile_headers(${name} REUSE_FROM test_pch_host)
+  pelrith_test_code(${name})
   target_link_libraries(${name} PRIVATE pelrith_internal test_support plat_testing GTest::gtest GTest::gtest_main
     ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
@@ -35,6 +51,7 @@ function(pelrith_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_precompile_headers(${name} REUSE_FROM test_pch_host)
+  pelrith_test_code(${name})
   target_link_libraries(${name} PRIVATE test_support plat_testing GTest::gtest GTest::gtest_main ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(ARG_LABELS)
@@ -60,6 +77,7 @@ function(pelrith_add_test_support name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  pelrith_test_code(${name})
   target_link_libraries(${name} PUBLIC test_support GTest::gtest ${ARG_LIBS})
 endfunction()
 
