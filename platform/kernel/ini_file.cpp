@@ -63,6 +63,25 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
+// Takes the next line off `bytes`: its text, and its ending ("\r\n", "\n",
+// or "" for a last line without one).
+std::string_view TakeLine(std::string_view& bytes, std::string_view* ending) {
+  const size_t newline = bytes.find('\n');
+  std::string_view text = bytes.substr(0, newline);
+  if (newline == std::string_view::npos) {
+    bytes = {};
+    *ending = {};
+    return text;
+  }
+  bytes.remove_prefix(newline + 1);
+  *ending = "\n";
+  if (!text.empty() && text.back() == '\r') {
+    text.remove_suffix(1);
+    *ending = "\r\n";
+  }
+  return text;
+}
+
 class IniText {
  public:
   void Parse(std::string_view bytes) {
@@ -70,22 +89,9 @@ class IniText {
     has_bom_ = bytes.substr(0, kBom.size()) == kBom;
     if (has_bom_) bytes.remove_prefix(kBom.size());
     while (!bytes.empty()) {
-      const size_t newline = bytes.find('\n');
-      Line line;
-      if (newline == std::string_view::npos) {
-        line.text = std::string(bytes);
-        bytes = {};
-      } else {
-        std::string_view text = bytes.substr(0, newline);
-        line.ending = "\n";
-        if (!text.empty() && text.back() == '\r') {
-          text.remove_suffix(1);
-          line.ending = "\r\n";
-        }
-        line.text = std::string(text);
-        bytes.remove_prefix(newline + 1);
-      }
-      lines_.push_back(std::move(line));
+      std::string_view ending;
+      const std::string_view text = TakeLine(bytes, &ending);
+      lines_.push_back(Line{std::string(text), std::string(ending)});
     }
     Index();
   }
@@ -250,14 +256,8 @@ std::optional<std::string_view> FindValue(std::string_view bytes, std::string_vi
   if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
   bool in_section = false;
   while (!bytes.empty()) {
-    const size_t newline = bytes.find('\n');
-    std::string_view text = bytes.substr(0, newline);
-    if (newline == std::string_view::npos) {
-      bytes = {};
-    } else {
-      bytes.remove_prefix(newline + 1);
-      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    }
+    std::string_view ending;
+    const std::string_view text = TakeLine(bytes, &ending);
     std::string_view name, value;
     const LineKind kind = Classify(text, &name, &value);
     if (kind == LineKind::kSection) {
