@@ -3,8 +3,11 @@
 # the batch's sources and compiles that one file, so the headers they share
 # are read, and their templates and inline functions compiled, once per batch
 # instead of once per source. A batch holds sources of one folder of one
-# target only, at most PELRITH_UNITY_BATCH of them in the order the target
-# lists them; adding a source changes the batches of its own folder and no
+# target only: all of them, or at most PELRITH_UNITY_BATCH in the order the
+# target lists them (a developer who edits one file of a large folder may set
+# 8; one batch per folder costs the least CPU time in all: the platform's forms,
+# kernel and the edit control's folders take half of what they take in
+# batches of 8). Adding a source changes the batch of its own folder and no
 # other. Targets and sources added later join without any further step.
 #
 # What a source file must do to live in a batch with its neighbours:
@@ -23,7 +26,7 @@
 # A source that cannot yet is named in pelrith_compile_alone() beside its
 # target, with what it shares.
 option(PELRITH_UNITY "Compile each target's sources in batches (unity build)" ON)
-set(PELRITH_UNITY_BATCH 8 CACHE STRING "Most sources of one folder in one unity batch (0: no limit)")
+set(PELRITH_UNITY_BATCH 0 CACHE STRING "Most sources of one folder in one unity batch (0: the whole folder)")
 set(CMAKE_UNITY_BUILD ${PELRITH_UNITY})
 if(PELRITH_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch every source is an included file, and g++ warns of a class in
