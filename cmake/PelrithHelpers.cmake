@@ -87,13 +87,14 @@ endfunction()
 # platform's control host and harness, with the tests' folder and the
 # control's public headers (../include) to include, the module's path as
 # <prefix>_MODULE_PATH and the tests' build folder as <prefix>_TEST_BINARY_DIR.
+# It is test support like any other (pelrith_add_test_support).
 function(pelrith_add_control_test_host name)
-  if(NOT PELRITH_TESTS OR PELRITH_FUZZ)
+  cmake_parse_arguments(ARG "" "MODULE;PREFIX" "SOURCES;LIBS" ${ARGN})
+  pelrith_add_test_support(${name} SOURCES ${ARG_SOURCES}
+    LIBS plat_ctl_testing plat_ctl plat plat_testing ${ARG_LIBS})
+  if(NOT TARGET ${name})
     return()
   endif()
-  cmake_parse_arguments(ARG "" "MODULE;PREFIX" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_link_libraries(${name} PUBLIC plat_ctl_testing plat_ctl plat plat_testing GTest::gtest ${ARG_LIBS})
   target_include_directories(${name} PUBLIC
     ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}/../include
