@@ -1,8 +1,9 @@
 // Copy loops of flips and quarter turns; see pixel_moves.h. Byte pixels turn
 // a strip of destination rows at a time from one pass down the source rows
 // (each source row gives a few neighbouring pixels to every row of the
-// strip; 1-byte pixels, where the processor allows, 16 x 16 at a time in
-// vector registers); 1-bit pixels turn in blocks of 8 x 8 through a bit
+// strip; where the processor allows, 1-byte pixels 16 x 16 at a time in
+// vector registers and 3-byte pixels 4 x 4 at a time widened to 4-byte
+// lanes); 1-bit pixels turn in blocks of 8 x 8 through a bit
 // transpose of a 64-bit word.
 #include "core/operators/geometry/pixel_moves.h"
 
@@ -210,15 +211,80 @@ __attribute__((target("ssse3"))) void TurnByteStripVector(const PixelRows& s, in
   }
 }
 
+// Four 4-pixel vectors a, b, c, d of 32-bit lanes (rows of a 4 x 4 matrix)
+// transposed in place: a becomes lane 0 of each, and so on.
+void TransposeLanes4(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+  const __m128i ab_low = _mm_unpacklo_epi32(a, b);
+  const __m128i cd_low = _mm_unpacklo_epi32(c, d);
+  const __m128i ab_high = _mm_unpackhi_epi32(a, b);
+  const __m128i cd_high = _mm_unpackhi_epi32(c, d);
+  a = _mm_unpacklo_epi64(ab_low, cd_low);
+  b = _mm_unpackhi_epi64(ab_low, cd_low);
+  c = _mm_unpacklo_epi64(ab_high, cd_high);
+  d = _mm_unpackhi_epi64(ab_high, cd_high);
+}
+
+// A whole strip of 3-byte pixels, four source rows at a time: for each group
+// of four strip pixels the four rows' 12 bytes are widened to 4-byte lanes,
+// transposed four by four and narrowed back, giving four turned rows 12 bytes
+// each. Each 16-byte store ends with 4 bytes that a later store of the same
+// turned row overwrites, so the groups stop 2 pixels before the end of the
+// turned rows and the rest go singly. The last group reads the strip's last
+// 16 bytes, so nothing past the strip is read.
+__attribute__((target("ssse3"))) void TurnTripleStripVector(const PixelRows& s, int32_t code, int64_t k0,
+                                                            uint8_t* const* out) {
+  const bool is_left = code == kTurnQuarterLeft;
+  const int64_t height = s.height_px;
+  const int64_t column = is_left ? s.width_px - kStripRows - k0 : k0;
+  const uint8_t* source_row_zero = s.data + 3 * column;
+  auto source_row = [&](int64_t i) {
+    return source_row_zero + (is_left ? i : height - 1 - i) * s.stride_bytes;
+  };
+  constexpr int8_t kNone = -1;
+  const __m128i widen = _mm_setr_epi8(0, 1, 2, kNone, 3, 4, 5, kNone, 6, 7, 8, kNone, 9, 10, 11, kNone);
+  const __m128i widen_last = _mm_setr_epi8(4, 5, 6, kNone, 7, 8, 9, kNone, 10, 11, 12, kNone, 13, 14, 15, kNone);
+  const __m128i narrow = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, kNone, kNone, kNone, kNone);
+  int64_t i0 = 0;
+  for (; i0 + 6 <= height; i0 += 4) {
+    const uint8_t* rows[4] = {source_row(i0), source_row(i0 + 1), source_row(i0 + 2), source_row(i0 + 3)};
+    for (int c = 0; c < 4; ++c) {
+      // Strip pixels 4c .. 4c + 3: bytes 12c on, or for the last group the
+      // strip's last 16 bytes, whose first 4 bytes the widening skips.
+      const int offset = c < 3 ? 12 * c : 32;
+      const __m128i order = c < 3 ? widen : widen_last;
+      __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + offset)), order);
+      __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[1] + offset)), order);
+      __m128i p2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2] + offset)), order);
+      __m128i p3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[3] + offset)), order);
+      TransposeLanes4(p0, p1, p2, p3);
+      // p_j now holds strip pixel 4c + j of the four source rows.
+      const __m128i turned[4] = {p0, p1, p2, p3};
+      for (int j = 0; j < 4; ++j) {
+        const int p = 4 * c + j;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[is_left ? 15 - p : p] + 3 * i0),
+                         _mm_shuffle_epi8(turned[j], narrow));
+      }
+    }
+  }
+  for (; i0 < height; ++i0) {
+    const uint8_t* from = source_row(i0);
+    for (int k = 0; k < 16; ++k) std::memcpy(out[k] + 3 * i0, from + 3 * (is_left ? 15 - k : k), 3);
+  }
+}
+
 template <int kBytes>
 void TurnByteRows(const PixelRows& s, int32_t code, uint8_t* d, int64_t stride, int64_t first, int64_t end) {
   uint8_t* out[kStripRows];
-  const bool has_vector_bytes = kBytes == 1 && IpiHasByteShuffle();
+  const bool has_vector_strips = IpiHasByteShuffle();
   for (int64_t k0 = first; k0 < end; k0 += kStripRows) {
     const int64_t rows = std::min(kStripRows, end - k0);
     for (int64_t k = 0; k < rows; ++k) out[k] = d + (k0 - first + k) * stride;
-    if (has_vector_bytes && rows == kStripRows) {
-      TurnByteStripVector(s, code, k0, out);
+    if (has_vector_strips && rows == kStripRows) {
+      if constexpr (kBytes == 1) {
+        TurnByteStripVector(s, code, k0, out);
+      } else {
+        TurnTripleStripVector(s, code, k0, out);
+      }
       continue;
     }
     // Source columns k0 .. k0 + rows - 1 (2) or width - k0 - rows .. width - 1 - k0 (3):

@@ -79,10 +79,13 @@ TEST(PixelMoves, ReversedRowsMatchTheReference) {
 void ExpectTurnedRowsMatchTheReference() {
   std::mt19937 random(11);
   // Around the 16-pixel strips and blocks: rows 1 .. width - 2 are turned,
-  // so a width of 18 holds exactly one whole strip.
+  // so a width of 18 holds exactly one whole strip. Heights 5 to 7 around
+  // the 3-byte pixels' groups of four source rows, which stop 2 pixels
+  // before the end of a turned row.
   const std::pair<int64_t, int64_t> sizes[] = {{1, 1},   {1, 9},   {9, 1},   {7, 3},   {8, 8},   {16, 16},
                                                {17, 15}, {33, 9},  {40, 23}, {5, 70},  {70, 45}, {18, 16},
-                                               {18, 17}, {35, 33}, {49, 1},  {51, 32}};
+                                               {18, 17}, {35, 33}, {49, 1},  {51, 32}, {19, 5},  {19, 6},
+                                               {21, 7}};
   for (int32_t bits : {1, 4, 8, 24}) {
     for (const auto& [width, height] : sizes) {
       const Source s(bits, width, height, random);
