@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+
+#include "core/byte_shuffle.h"
 
 #include "core/operators/colour/colour_balance.h"
 #include "core/operators/colour/hue_saturation.h"
@@ -159,6 +162,58 @@ TEST_P(ColourAdjustTest, HueSaturationMatchesTheOpponentModel) {
       const Rgb want = HueReference(pixels[i], c.h, c.s, c.l);
       // The model's two formulations round differently in the last bit only.
       for (int k = 0; k < 3; ++k) ASSERT_NEAR(got[i][k], want[k], 1) << i << " band " << k;
+    }
+  }
+}
+
+// Colours missing from the cache are worked out four at a time where the
+// processor can and one by one in the plain loops; both give the same bytes
+// for odd widths, one pixel, colours repeated within a row, greys (no
+// chroma), the primaries (the longest chroma) and every kind of change.
+TEST_P(ColourAdjustTest, HueSaturationFourAtATimeMatchesThePlainLoop) {
+  std::vector<Rgb> palette;
+  for (int r : {0, 1, 128, 254, 255}) {
+    for (int g : {0, 1, 128, 254, 255}) {
+      for (int b : {0, 1, 128, 254, 255}) palette.push_back({r, g, b});
+    }
+  }
+  struct Case {
+    int h, s, l;
+  };
+  const Case cases[] = {{0, 0, 0},     {30, 20, 0},   {-150, 40, 0}, {0, 100, 0},  {0, -50, 20},
+                        {75, -100, -30}, {180, 70, -60}, {1, -1, 1},    {0, 0, -45}, {-90, 0, 0}};
+  struct Shape {
+    int64_t width, height;
+  };
+  for (const Shape shape : {Shape{1, 1}, Shape{3, 1}, Shape{5, 2}, Shape{7, 3}, Shape{33, 5}, Shape{257, 4}}) {
+    const auto n = static_cast<size_t>(shape.width * shape.height);
+    const std::vector<uint8_t> random = RandomBytes(4 * n, static_cast<uint32_t>(n));
+    std::vector<Rgb> pixels;
+    for (size_t i = 0; i < n; ++i) {
+      // A third from the palette, a third random, a third repeating the pixel before.
+      const int kind = random[4 * i] % 3;
+      if (kind == 0 || i == 0) {
+        pixels.push_back(palette[random[4 * i + 1] % palette.size()]);
+      } else if (kind == 1) {
+        pixels.push_back({random[4 * i + 1], random[4 * i + 2], random[4 * i + 3]});
+      } else {
+        pixels.push_back(pixels.back());
+      }
+    }
+    const std::vector<uint8_t> planes = Planes(pixels);
+    const Geometry geometry({shape.width, shape.height, 1, 1, 3});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << shape.width << "x" << shape.height << ": " << c.h << ", " << c.s << ", "
+                                      << c.l);
+      std::vector<uint8_t> results[2];
+      for (const bool plain : {false, true}) {
+        std::optional<ScopedPlainLoopsForTesting> plain_loops;
+        if (plain) plain_loops.emplace();
+        IpiObject* destination = Image(geometry, nullptr);
+        ASSERT_EQ(IpiHueSaturation(sys_, Image(geometry, &planes), destination, c.h, c.s, c.l), 0);
+        results[plain ? 1 : 0] = Read(destination);
+      }
+      ASSERT_EQ(results[0], results[1]);
     }
   }
 }
