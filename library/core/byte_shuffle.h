@@ -2,9 +2,9 @@
 // vector unit has none, so loops over three-byte pixels take a shuffle path
 // only where this says so and keep their plain twin for the rest.
 //
-// Every loop written for the vector unit is chosen through these two
+// Every loop written for the vector unit is chosen through these
 // questions, and each has a plain twin that computes the same bytes. While a
-// ScopedPlainLoopsForTesting lives on a thread, both answer "no" there, so a
+// ScopedPlainLoopsForTesting lives on a thread, all answer "no" there, so a
 // test can run any operator both ways and hold the results equal.
 #ifndef PELRITH_CORE_BYTE_SHUFFLE_H_
 #define PELRITH_CORE_BYTE_SHUFFLE_H_
@@ -27,6 +27,17 @@ inline thread_local int plain_loop_scopes = 0;
   static const bool has = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has && byte_shuffle_internal::plain_loop_scopes == 0;
+}
+
+// Whether the processor permutes bytes across a whole 512-bit vector, from
+// two 64-byte tables at once (AVX-512 with VBMI): a 256-entry byte table is
+// then looked up 64 bytes at a time.
+[[nodiscard]] inline bool IpiHasWideByteTable() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
   }();
   return has && byte_shuffle_internal::plain_loop_scopes == 0;
 }

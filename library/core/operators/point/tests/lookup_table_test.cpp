@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "core/byte_shuffle.h"
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
@@ -61,6 +64,30 @@ TEST_P(LookupTableTest, MapsTheOverlapUnderTheRegionsThroughTheTable) {
         shape.regions & 2 ? &destination_region : nullptr, 8, kOrderMsbFirst,
         [&](int64_t s, int64_t) { return entries[in[static_cast<size_t>(s)]]; });
     EXPECT_EQ(Read(destination), expected);
+  }
+}
+
+// Rows are looked up 64 bytes at a time where the processor can and byte by
+// byte in the plain loops: both give every byte its table entry, for rows
+// shorter and longer than a vector, one byte past a whole vector, and one
+// pixel.
+TEST_P(LookupTableTest, EveryRowLengthMapsEachByteThroughTheTable) {
+  const std::vector<uint8_t> entries = RandomBytes(256, 7);
+  for (const bool plain : {false, true}) {
+    std::optional<ScopedPlainLoopsForTesting> plain_loops;
+    if (plain) plain_loops.emplace();
+    for (const int64_t width : {1, 7, 63, 64, 65, 129, 255}) {
+      for (const int64_t height : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height << (plain ? ", plain loops" : ""));
+        const Geometry shape({width, height});
+        const std::vector<uint8_t> in = RandomBytes(static_cast<size_t>(width * height), static_cast<uint32_t>(width));
+        IpiObject* destination = Image(shape, nullptr);
+        ASSERT_EQ(IpiApplyLookupTable(sys_, Image(shape, &in), destination, Table(256, &entries), 0), 0);
+        std::vector<uint8_t> expected;
+        for (const uint8_t v : in) expected.push_back(entries[v]);
+        EXPECT_EQ(Read(destination), expected);
+      }
+    }
   }
 }
 
