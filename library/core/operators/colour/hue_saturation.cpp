@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -28,6 +29,7 @@ constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kPercent = 0.01;
 constexpr int kCacheBits = 16;
 constexpr uint64_t kCacheValid = uint64_t{1} << 63;
+constexpr int kLengthBits = 16;
 
 class HueSaturationChange {
  public:
@@ -42,6 +44,7 @@ class HueSaturationChange {
     if (s_ > -1.0) e_down_ = 1.0 / (s_ + 1.0);
     sqrt6_ = std::sqrt(6.0);
     s_max_ = 2.0 / sqrt6_;
+    if (s_ != 0.0) saturated_.resize(size_t{1} << kLengthBits);
   }
 
   // The three output bytes packed as r | g << 8 | b << 16.
@@ -115,8 +118,17 @@ class HueSaturationChange {
   }
 
  private:
-  // The chroma length s after the saturation change.
+  // The chroma length s after the saturation change. Far fewer lengths than
+  // colours occur, so the power is kept per length, keyed by its bits. An
+  // empty slot reads as length 0 -> 0, which is right.
   double Saturated(double s) const {
+    const uint64_t bits = std::bit_cast<uint64_t>(s);
+    LengthSlot& slot = saturated_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kLengthBits)];
+    if (slot.bits != bits) slot = {bits, SaturatedNow(s)};
+    return slot.value;
+  }
+
+  double SaturatedNow(double s) const {
     if (s_ > 0.0) return s != 0.0 && s != s_max_ ? std::min(s_max_ * std::pow(s, e_up_), s_max_) : s;
     return s == 0.0 || s_ <= -1.0 ? 0.0 : std::pow(s, e_down_);
   }
@@ -147,6 +159,11 @@ class HueSaturationChange {
   double e_down_ = 0;
   double sqrt6_ = 0;
   double s_max_ = 0;
+  struct LengthSlot {
+    uint64_t bits = 0;
+    double value = 0;
+  };
+  mutable std::vector<LengthSlot> saturated_;  // empty unless the saturation changes
 };
 
 // Colour -> packed result, direct-mapped; an entry holds its colour as key.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -215,6 +216,26 @@ TEST_P(ColourAdjustTest, HueSaturationFourAtATimeMatchesThePlainLoop) {
       }
       ASSERT_EQ(results[0], results[1]);
     }
+  }
+}
+
+// Results are kept per colour and per chroma length while a change runs;
+// with far more colours than are kept, what came before never shows: every
+// colour gets the same bytes whether the colours run forwards or backwards.
+TEST_P(ColourAdjustTest, HueSaturationOfAColourDoesNotDependOnTheColoursBefore) {
+  std::vector<Rgb> forwards = Cube(64);
+  const std::vector<Rgb> backwards(forwards.rbegin(), forwards.rend());
+  struct Case {
+    int h, s, l;
+  };
+  for (const Case& c : {Case{0, 35, 0}, Case{-70, -45, 10}}) {
+    SCOPED_TRACE(testing::Message() << c.h << ", " << c.s << ", " << c.l);
+    const auto run = [&](const std::vector<Rgb>& pixels) {
+      return Run(pixels, [&](IpiObject* s, IpiObject* d) { return IpiHueSaturation(sys_, s, d, c.h, c.s, c.l); });
+    };
+    std::vector<Rgb> got_backwards = run(backwards);
+    std::reverse(got_backwards.begin(), got_backwards.end());
+    ASSERT_EQ(run(forwards), got_backwards);
   }
 }
 
