@@ -115,14 +115,6 @@ int IpiCloseSystem(IpiSystem* sys) {
   return kIpiNoError;
 }
 
-int IpiCheckSystem(const IpiSystem* sys) {
-  if (sys == nullptr || sys->magic != kSystemMagic ||
-      IpiSystemValue(sys, IpiSystemAttribute::kOperationalState) != kStateOpen) {
-    return kIpiInvalidHandle;
-  }
-  return kIpiNoError;
-}
-
 int IpiReportError(IpiSystem* sys, int code, intptr_t /*detail*/) {
   if (IpiCheckSystem(sys) != 0) return kIpiInvalidHandle;
   sys->last_error = code;

@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/codes.h"
+#include "core/status.h"
+#include "core/system/block_table.h"
+
 // One entry of an attribute list. For a set the value is the new value (or the
 // address of a table); for an inquire it is the address of an intptr_t that
 // receives the value.
@@ -52,6 +56,9 @@ enum class IpiSystemAttribute : int {
 };
 inline constexpr int kSystemAttributeCount = 28;
 inline constexpr size_t kRegistrySlots = 16384;
+// Size classes of 16 bytes up to 512 bytes: blocks of these sizes that are
+// freed wait in their context for the next request of their class.
+inline constexpr size_t kSpareSizeClasses = 32;
 inline constexpr uint32_t kSystemMagic = 0x49504900;
 
 struct IpiObjectStore;
@@ -66,13 +73,16 @@ struct IpiSystem {
   // kRegistrySlots, so opening a context allocates nothing for it.
   std::vector<void*> registry;
   size_t registry_lowest_free = 0;  // no free slot below this index
-  std::unordered_map<const void*, size_t> block_slots;  // live block -> its slot
+  BlockTable block_slots;           // live block -> its slot and size class
+  // Freed small blocks kept for the next IpiAlloc of their size class;
+  // released with the context.
+  std::vector<void*> spare_blocks[kSpareSizeClasses];
+  size_t spare_bytes = 0;
 };
 
 // Context lifecycle.
 [[nodiscard]] IpiSystem* IpiOpenSystem(const char* log_file_name);
 int IpiCloseSystem(IpiSystem* sys);
-[[nodiscard]] int IpiCheckSystem(const IpiSystem* sys);
 
 // Errors: records `code` as the last error and logs it when reporting is on.
 int IpiReportError(IpiSystem* sys, int code, intptr_t detail = 0);
@@ -92,6 +102,16 @@ int IpiSetSystemAttributes(IpiSystem* sys, const IpiAttribute* list, int count);
 // Direct read for hot paths; the context must have been checked.
 inline int32_t IpiSystemValue(const IpiSystem* sys, IpiSystemAttribute which) {
   return sys->attributes[static_cast<int>(which)];
+}
+
+// 0 when the context is valid and open, else 24; records nothing. Inline:
+// every operation of the library starts with it.
+[[nodiscard]] inline int IpiCheckSystem(const IpiSystem* sys) {
+  if (sys == nullptr || sys->magic != kSystemMagic ||
+      IpiSystemValue(sys, IpiSystemAttribute::kOperationalState) != kStateOpen) {
+    return kIpiInvalidHandle;
+  }
+  return kIpiNoError;
 }
 
 // Registered blocks: zeroed, rounded up to 4 bytes, freed with the context at
