@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "core/codes.h"
 #include "core/limits.h"
@@ -39,6 +42,32 @@ void CopyInverted(const uint8_t* from, int64_t count, uint8_t inversion, uint8_t
     return;
   }
   for (int64_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i] ^ inversion);
+}
+
+// Packets move 16 bytes a step instead of through a call to memcpy or
+// memset (at most 128 bytes, so at most 8 steps): the bytes the last step
+// writes past the packet lie inside the row, and the next packets or the
+// zeros after a cut-off write them again. Only where the steps stay inside
+// the row (and for a literal inside the coded data); otherwise, and for a
+// literal false, the plain call.
+bool CopyShortLiteral(std::span<const uint8_t> from, int64_t count, uint8_t* to, int64_t room) {
+  const int64_t stepped = (count + 15) & ~int64_t{15};
+  if (stepped > room || stepped > static_cast<int64_t>(from.size())) return false;
+  for (int64_t i = 0; i < count; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from.data() + i)));
+  }
+  return true;
+}
+
+void FillRun(uint8_t value, int64_t count, uint8_t* to, int64_t room) {
+  const int64_t stepped = (count + 15) & ~int64_t{15};
+  if (stepped > room) {
+    std::memset(to, value, static_cast<size_t>(count));
+    return;
+  }
+  const __m128i repeated = _mm_set1_epi8(static_cast<char>(value));
+  for (int64_t i = 0; i < count; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), repeated);
 }
 
 // How the rows of an image are cut into coded rows.
@@ -200,19 +229,23 @@ bool DecodePackBitsRow(ByteReader& in, uint8_t* row, int64_t length, uint8_t inv
     uint8_t header = 0;
     if (!in.ReadU8(header)) break;
     if (header == kSkipHeader) continue;
+    const int64_t room = length - produced;
     if (header < kSkipHeader) {
       const int64_t count = int64_t{header} + 1;
-      ByteReader literal;
-      if (!in.ReadSlice(static_cast<uint64_t>(count), literal)) break;
-      const int64_t kept = std::min(count, length - produced);
-      CopyInverted(literal.bytes().data(), kept, inversion, row + produced);
+      const std::span<const uint8_t> literal = in.rest();
+      if (static_cast<int64_t>(literal.size()) < count) break;
+      const int64_t kept = std::min(count, room);
+      if (inversion != 0 || !CopyShortLiteral(literal, kept, row + produced, room)) {
+        CopyInverted(literal.data(), kept, inversion, row + produced);
+      }
+      (void)in.Skip(static_cast<uint64_t>(count));
       produced += kept;
     } else {
       uint8_t value = 0;
       if (!in.ReadU8(value)) break;
       const int64_t count = 257 - int64_t{header};  // 1 - n for n = header - 256
-      const int64_t kept = std::min(count, length - produced);
-      std::memset(row + produced, value ^ inversion, static_cast<size_t>(kept));
+      const int64_t kept = std::min(count, room);
+      FillRun(static_cast<uint8_t>(value ^ inversion), kept, row + produced, room);
       produced += kept;
     }
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "core/codes.h"
@@ -94,6 +95,69 @@ TEST(PackBitsRow, DecodesSkipsOverrunsAndCutOffs) {
     Bytes out(6, 0xEE);
     EXPECT_FALSE(DecodePackBitsRow(short_in, out.data(), 6, kPackBitsNoInversion));
     EXPECT_EQ(out, (Bytes{5, 6, 0, 0, 0, 0}));
+  }
+}
+
+// The packets as the format defines them, one byte at a time: the rows
+// decoded, whether each was complete, and where the next one starts.
+struct ReferenceRows {
+  std::vector<Bytes> rows;
+  std::vector<bool> is_complete;
+  std::vector<size_t> next;
+};
+
+ReferenceRows DecodeByTheFormat(const Bytes& coded, const std::vector<int64_t>& lengths) {
+  ReferenceRows result;
+  size_t at = 0;
+  for (int64_t length : lengths) {
+    Bytes row;
+    while (static_cast<int64_t>(row.size()) < length && at < coded.size()) {
+      const int header = coded[at++];
+      if (header == 128) continue;
+      if (header < 128) {
+        if (coded.size() - at < static_cast<size_t>(header + 1)) break;
+        for (int i = 0; i <= header; ++i) row.push_back(coded[at + static_cast<size_t>(i)]);
+        at += static_cast<size_t>(header + 1);
+      } else {
+        if (at == coded.size()) break;
+        const uint8_t value = coded[at++];
+        for (int i = 0; i < 257 - header; ++i) row.push_back(value);
+      }
+    }
+    result.is_complete.push_back(static_cast<int64_t>(row.size()) >= length);
+    row.resize(static_cast<size_t>(length), 0);  // bytes past the row dropped, a short row padded
+    result.rows.push_back(row);
+    result.next.push_back(at);
+  }
+  return result;
+}
+
+// Random packets of every kind and length, rows of many lengths (so packets
+// end on, near and past a row's end) and the data cut off anywhere.
+TEST(PackBitsRow, RandomPacketsDecodeAsTheFormatSays) {
+  std::mt19937 random(23);
+  for (int trial = 0; trial < 400; ++trial) {
+    Bytes coded;
+    const int packets = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < packets; ++i) {
+      const uint8_t header = static_cast<uint8_t>(random());
+      coded.push_back(header);
+      const int data_bytes = header == 128 ? 0 : header < 128 ? header + 1 : 1;
+      for (int b = 0; b < data_bytes; ++b) coded.push_back(static_cast<uint8_t>(random()));
+    }
+    if (trial % 2 == 1) coded.resize(random() % (coded.size() + 1));
+    std::vector<int64_t> lengths;
+    for (int r = 0; r < 6; ++r) lengths.push_back(1 + static_cast<int64_t>(random() % 300));
+    const ReferenceRows expected = DecodeByTheFormat(coded, lengths);
+    ByteReader in(coded);
+    for (size_t r = 0; r < lengths.size(); ++r) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << ", row " << r);
+      Bytes row(static_cast<size_t>(lengths[r]), 0xEE);
+      ASSERT_EQ(DecodePackBitsRow(in, row.data(), lengths[r], kPackBitsNoInversion), expected.is_complete[r]);
+      ASSERT_EQ(row, expected.rows[r]);
+      if (!expected.is_complete[r]) break;  // a reader stops at a cut-off row
+      ASSERT_EQ(in.position(), expected.next[r]);
+    }
   }
 }
 
