@@ -2,9 +2,10 @@
 
 # The test programs' own code (their sources, the precompiled header they share
 # and their fixtures) takes these compile options after the tree's flags; the
-# code under test keeps the tree's. The default preset sets -O1: the test code
-# compiles in about two thirds of the CPU time of -O2, and what the tests
-# measure is the library's code, not theirs.
+# code under test keeps the tree's. The default and sanitize presets set -O0:
+# the test code compiles in about three fifths of the CPU time of -O1 (and
+# -O1 in two thirds of -O2), and what the tests measure is the library's
+# code, not theirs.
 set(PELRITH_TEST_CODE_OPTIONS "" CACHE STRING "Compile options of the tests' own sources, after the tree's flags")
 
 # pelrith_test_code(<target>): the target is test code (see above).
