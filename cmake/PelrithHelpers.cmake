@@ -2,17 +2,44 @@
 
 # The test programs' own code (their sources, the precompiled header they share
 # and their fixtures) takes these compile options after the tree's flags; the
-# code under test keeps the tree's. The default and sanitize presets set -O0:
-# the test code compiles in about three fifths of the CPU time of -O1 (and
-# -O1 in two thirds of -O2), and what the tests measure is the library's
-# code, not theirs.
+# code under test keeps the tree's. Most test code drives the code under test
+# and checks what comes back: the presets compile it at -O0, in about three
+# fifths of the CPU time of -O1. The image library's tests (label "library")
+# also work out their expected pictures pixel by pixel, which at -O0 under the
+# sanitizers took two to four times as long to run as it saved to compile:
+# they take PELRITH_LIBRARY_TEST_CODE_OPTIONS instead.
 set(PELRITH_TEST_CODE_OPTIONS "" CACHE STRING "Compile options of the tests' own sources, after the tree's flags")
+set(PELRITH_LIBRARY_TEST_CODE_OPTIONS "" CACHE STRING
+  "Compile options of the image library's tests' own sources, after the tree's flags")
 
-# pelrith_test_code(<target>): the target is test code (see above).
+# pelrith_test_code(<target> [LIBRARY]): the target is test code (see above);
+# LIBRARY: of the image library's tests.
 function(pelrith_test_code target)
-  separate_arguments(_options NATIVE_COMMAND "${PELRITH_TEST_CODE_OPTIONS}")
+  cmake_parse_arguments(ARG "LIBRARY" "" "" ${ARGN})
+  if(ARG_LIBRARY)
+    separate_arguments(_options NATIVE_COMMAND "${PELRITH_LIBRARY_TEST_CODE_OPTIONS}")
+  else()
+    separate_arguments(_options NATIVE_COMMAND "${PELRITH_TEST_CODE_OPTIONS}")
+  endif()
+  # The fuzzers' coverage counters serve the code they fuzz, not the tests'
+  # own code, where they made it compile in two thirds more time.
+  if(PELRITH_LIBFUZZER)
+    list(APPEND _options -fno-sanitize=fuzzer-no-link)
+  endif()
   if(_options)
     target_compile_options(${target} PRIVATE ${_options})
+  endif()
+endfunction()
+
+# pelrith_test_program_code(<target> <labels...>): a test program's own code,
+# with the precompiled header made with the same options.
+function(pelrith_test_program_code target)
+  if("library" IN_LIST ARGN)
+    target_precompile_headers(${target} REUSE_FROM library_test_pch_host)
+    pelrith_test_code(${target} LIBRARY)
+  else()
+    target_precompile_headers(${target} REUSE_FROM test_pch_host)
+    pelrith_test_code(${target})
   endif()
 endfunction()
 
@@ -25,8 +52,7 @@ function(pelrith_add_library_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_precompile_headers(${name} REUSE_FROM test_pch_host)
-  pelrith_test_code(${name})
+  pelrith_test_program_code(${name} library)
   target_link_libraries(${name} PRIVATE pelrith_internal test_support plat_testing GTest::gtest GTest::gtest_main
     ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
@@ -51,8 +77,7 @@ function(pelrith_add_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_precompile_headers(${name} REUSE_FROM test_pch_host)
-  pelrith_test_code(${name})
+  pelrith_test_program_code(${name} ${ARG_LABELS})
   target_link_libraries(${name} PRIVATE test_support plat_testing GTest::gtest GTest::gtest_main ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(ARG_LABELS)
@@ -68,17 +93,22 @@ function(pelrith_add_test name)
   endif()
 endfunction()
 
-# pelrith_add_test_support(<name> SOURCES <files...> [LIBS <targets...>])
+# pelrith_add_test_support(<name> [LIBRARY] SOURCES <files...> [LIBS <targets...>])
 # Fixtures that more than one test program uses: a static library, compiled
 # once for the tree and linked by each of those programs (a source is never
-# listed in two programs). LIBS are linked publicly.
+# listed in two programs). LIBS are linked publicly. LIBRARY: fixtures of the
+# image library's tests (see pelrith_test_code).
 function(pelrith_add_test_support name)
   if(NOT PELRITH_TESTS OR PELRITH_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "LIBRARY" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  pelrith_test_code(${name})
+  if(ARG_LIBRARY)
+    pelrith_test_code(${name} LIBRARY)
+  else()
+    pelrith_test_code(${name})
+  endif()
   target_link_libraries(${name} PUBLIC test_support GTest::gtest ${ARG_LIBS})
 endfunction()
 

@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-  # build; mold links the programs and libraries (cmake/PelrithLinker.cmake)
-  cmake ninja-build g++ pkg-config binutils mold
+  # build; binutils' gold links the test trees (cmake/PelrithLinker.cmake)
+  cmake ninja-build g++ pkg-config binutils
   zlib1g-dev libjpeg62-turbo-dev
   # the scanner library's header (SANE itself is loaded at run time)
   libsane-dev
