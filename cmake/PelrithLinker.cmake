@@ -1,25 +1,18 @@
-# The linker: gold for g++ trees with tests. It links the suite's libraries
-# and its hundred test programs, debug line tables included, in about three
-# fifths of the time the system's ld takes, and it comes with binutils.
-# mold was faster still, but Debian 12's (1.10) can end the read-only-after-
-# relocation range inside the thread-local data's page (the loader then
-# refuses to start the program), and with that range turned off it looped
-# without end on some test programs: a test command that never ends.
-# The clang trees (sanitize, fuzz) keep ld: there the resolvers of the
-# library's target_clones functions carry coverage calls through the PLT, and
-# mold and lld place their IRELATIVE relocations where the loader runs them
-# before the PLT is relocated (a crash while libPelrith.so loads).
-# PELRITH_LINKER names another linker for -fuse-ld, or is empty for the
-# compiler's own choice.
-# What is shipped (the release and bench trees, built without tests) keeps the
-# system's ld.
-find_program(PELRITH_GOLD ld.gold)
-if(PELRITH_GOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND PELRITH_TESTS)
-  set(_pelrith_default_linker gold)
-else()
-  set(_pelrith_default_linker "")
-endif()
-set(PELRITH_LINKER "${_pelrith_default_linker}" CACHE STRING "Linker for -fuse-ld (empty: the compiler's default)")
+# The linker: the system's ld for every tree, as for what is shipped.
+# Faster linkers were tried on the test trees and each made them differ from
+# the shipped library or fail:
+# - Debian 12's mold (1.10) can end the read-only-after-relocation range
+#   inside the thread-local data's page (the loader then refuses to start the
+#   program), and with that range turned off it looped without end on some
+#   test programs;
+# - gold leaves a unique symbol (an inline thread-local variable) exported
+#   that the version script makes local, so the library's export checks fail;
+# - in the clang trees the resolvers of the library's target_clones functions
+#   carry coverage calls through the PLT, and mold and lld place their
+#   IRELATIVE relocations where the loader runs them before the PLT is
+#   relocated (a crash while libPelrith.so loads).
+# PELRITH_LINKER names another linker for -fuse-ld for a developer's tree.
+set(PELRITH_LINKER "" CACHE STRING "Linker for -fuse-ld (empty: the compiler's default)")
 if(PELRITH_LINKER)
   add_link_options(-fuse-ld=${PELRITH_LINKER})
 endif()

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  # build; binutils' gold links the test trees (cmake/PelrithLinker.cmake)
+  # build
   cmake ninja-build g++ pkg-config binutils
   zlib1g-dev libjpeg62-turbo-dev
   # the scanner library's header (SANE itself is loaded at run time)
