@@ -44,14 +44,16 @@ void CopyInverted(const uint8_t* from, int64_t count, uint8_t inversion, uint8_t
   for (int64_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i] ^ inversion);
 }
 
+int64_t RoundUpTo16(int64_t count) { return (count + 15) & ~int64_t{15}; }
+
 // Packets move 16 bytes a step instead of through a call to memcpy or
 // memset (at most 128 bytes, so at most 8 steps): the bytes the last step
 // writes past the packet lie inside the row, and the next packets or the
 // zeros after a cut-off write them again. Only where the steps stay inside
-// the row (and for a literal inside the coded data); otherwise, and for a
-// literal false, the plain call.
+// the row (and for a literal inside the coded data); otherwise the plain call
+// (for a literal, CopyShortLiteral then says false and the caller makes it).
 bool CopyShortLiteral(std::span<const uint8_t> from, int64_t count, uint8_t* to, int64_t room) {
-  const int64_t stepped = (count + 15) & ~int64_t{15};
+  const int64_t stepped = RoundUpTo16(count);
   if (stepped > room || stepped > static_cast<int64_t>(from.size())) return false;
   for (int64_t i = 0; i < count; i += 16) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
@@ -61,8 +63,7 @@ bool CopyShortLiteral(std::span<const uint8_t> from, int64_t count, uint8_t* to,
 }
 
 void FillRun(uint8_t value, int64_t count, uint8_t* to, int64_t room) {
-  const int64_t stepped = (count + 15) & ~int64_t{15};
-  if (stepped > room) {
+  if (RoundUpTo16(count) > room) {
     std::memset(to, value, static_cast<size_t>(count));
     return;
   }
