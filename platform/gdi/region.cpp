@@ -40,15 +40,14 @@ bool Keep(int mode, bool in_a, bool in_b) {
   }
 }
 
-// Combines two sorted, separate span lists.
-Spans CombineSpans(const Spans& a, const Spans& b, int mode) {
-  std::vector<int> xs;
-  xs.reserve(2 * (a.size() + b.size()));
+// Combines two sorted, separate span lists into `out`; `xs` is scratch.
+void CombineSpans(const Spans& a, const Spans& b, int mode, std::vector<int>& xs, Spans& out) {
+  xs.clear();
   for (const Span& s : a) xs.insert(xs.end(), {s.first, s.second});
   for (const Span& s : b) xs.insert(xs.end(), {s.first, s.second});
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  Spans out;
+  out.clear();
   size_t ia = 0, ib = 0;
   for (size_t i = 0; i + 1 < xs.size(); ++i) {
     const int x0 = xs[i], x1 = xs[i + 1];
@@ -63,7 +62,6 @@ Spans CombineSpans(const Spans& a, const Spans& b, int mode) {
       out.emplace_back(x0, x1);
     }
   }
-  return out;
 }
 
 struct Band {
@@ -82,11 +80,9 @@ std::vector<Band> BandsOf(const std::vector<RECT>& rects) {
   return bands;
 }
 
-Spans SpansOf(const std::vector<RECT>& rects, const Band& band) {
-  Spans spans;
-  spans.reserve(band.count);
+void SpansOf(const std::vector<RECT>& rects, const Band& band, Spans& spans) {
+  spans.clear();
   for (size_t i = band.first; i < band.first + band.count; ++i) spans.emplace_back(rects[i].left, rects[i].right);
-  return spans;
 }
 
 // Doubled coordinates keep the pixel-centre tests in integers: a pixel x has
@@ -109,14 +105,16 @@ Region::Region(const RECT& rect) {
   }
 }
 
-void Region::AppendBand(int top, int bottom, const Spans& spans) {
-  if (spans.empty() || top >= bottom) return;
+void Region::AppendBand(int top, int bottom, const Spans& spans) { AppendBand(top, bottom, spans.data(), spans.size()); }
+
+void Region::AppendBand(int top, int bottom, const Span* spans, size_t count) {
+  if (count == 0 || top >= bottom) return;
   // Merge with the band above when it touches and holds the same spans.
   if (!rects_.empty() && rects_.back().bottom == top) {
     size_t first = rects_.size();
     while (first > 0 && rects_[first - 1].top == rects_.back().top) --first;
-    bool same = rects_.size() - first == spans.size();
-    for (size_t i = 0; same && i < spans.size(); ++i) {
+    bool same = rects_.size() - first == count;
+    for (size_t i = 0; same && i < count; ++i) {
       same = rects_[first + i].left == spans[i].first && rects_[first + i].right == spans[i].second;
     }
     if (same) {
@@ -124,7 +122,7 @@ void Region::AppendBand(int top, int bottom, const Spans& spans) {
       return;
     }
   }
-  for (const Span& s : spans) rects_.push_back(RECT{s.first, top, s.second, bottom});
+  for (size_t i = 0; i < count; ++i) rects_.push_back(RECT{spans[i].first, top, spans[i].second, bottom});
 }
 
 void Region::Finish() {
@@ -171,7 +169,8 @@ Region Region::RoundRect(const RECT& box_in, int ellipse_width, int ellipse_heig
     } else if (y2 > cy_bottom2) {
       cy2 = cy_bottom2;
     } else {
-      region.AppendBand(y, y + 1, {{box.left, box.right}});
+      const Span whole{box.left, box.right};
+      region.AppendBand(y, y + 1, &whole, 1);
       continue;
     }
     // Half-extent of the corner ellipse at this row, then exact fix-up.
@@ -187,7 +186,8 @@ Region Region::RoundRect(const RECT& box_in, int ellipse_width, int ellipse_heig
     while (left < box.right && !inside(left)) ++left;
     // The right edge mirrors the left one about the box's centre.
     const int64_t right = int64_t{box.left} + int64_t{box.right} - left;
-    if (left < right) region.AppendBand(y, y + 1, {{static_cast<int>(left), static_cast<int>(right)}});
+    const Span row{static_cast<int>(left), static_cast<int>(right)};
+    if (left < right) region.AppendBand(y, y + 1, &row, 1);
   }
   region.Finish();
   return region;
@@ -267,8 +267,9 @@ std::optional<Region> Region::FromBandedRects(const RECT* rects, size_t count) {
   }
   // Rebuild band by band so touching spans and equal bands merge.
   std::vector<RECT> copy(rects, rects + count);
+  Spans spans;
   for (const Band& band : BandsOf(copy)) {
-    Spans spans = SpansOf(copy, band);
+    SpansOf(copy, band, spans);
     NormalizeSpans(spans);
     region.AppendBand(band.top, band.bottom, spans);
   }
@@ -278,7 +279,11 @@ std::optional<Region> Region::FromBandedRects(const RECT* rects, size_t count) {
 
 Region Region::Combine(const Region& a, const Region& b, int mode) {
   if (mode == RGN_COPY) return a;
-  if (mode == RGN_AND && (a.empty() || b.empty())) return Region();
+  if (mode == RGN_AND) {
+    if (a.empty() || b.empty()) return Region();
+    if (b.rects_.size() == 1) return a.Intersected(b.rects_[0]);
+    if (a.rects_.size() == 1) return b.Intersected(a.rects_[0]);
+  }
   std::vector<int> ys;
   for (const RECT& r : a.rects_) ys.insert(ys.end(), {r.top, r.bottom});
   for (const RECT& r : b.rects_) ys.insert(ys.end(), {r.top, r.bottom});
@@ -287,7 +292,9 @@ Region Region::Combine(const Region& a, const Region& b, int mode) {
   const std::vector<Band> bands_a = BandsOf(a.rects_), bands_b = BandsOf(b.rects_);
   size_t ia = 0, ib = 0;
   Region out;
-  const Spans none;
+  // Scratch reused by every slice.
+  Spans sa, sb, combined;
+  std::vector<int> xs;
   for (size_t i = 0; i + 1 < ys.size(); ++i) {
     const int y0 = ys[i], y1 = ys[i + 1];
     while (ia < bands_a.size() && bands_a[ia].bottom <= y0) ++ia;
@@ -295,9 +302,12 @@ Region Region::Combine(const Region& a, const Region& b, int mode) {
     const bool has_a = ia < bands_a.size() && bands_a[ia].top <= y0;
     const bool has_b = ib < bands_b.size() && bands_b[ib].top <= y0;
     if (!has_a && !has_b) continue;
-    const Spans sa = has_a ? SpansOf(a.rects_, bands_a[ia]) : none;
-    const Spans sb = has_b ? SpansOf(b.rects_, bands_b[ib]) : none;
-    out.AppendBand(y0, y1, CombineSpans(sa, sb, mode));
+    sa.clear();
+    sb.clear();
+    if (has_a) SpansOf(a.rects_, bands_a[ia], sa);
+    if (has_b) SpansOf(b.rects_, bands_b[ib], sb);
+    CombineSpans(sa, sb, mode, xs, combined);
+    out.AppendBand(y0, y1, combined);
   }
   out.Finish();
   return out;
@@ -340,9 +350,28 @@ void Region::Offset(int dx, int dy) {
   }
 }
 
+// Clips each band to the rectangle; bands that come out equal and touching
+// merge as they are appended, so the result is what Combine gives.
 Region Region::Intersected(const RECT& rect) const {
   if (rects_.size() == 1) return Region(IntersectRects(rects_[0], rect));
-  return Combine(*this, Region(rect), RGN_AND);
+  Region out;
+  if (IsEmptyRect(IntersectRects(bounds_, rect))) return out;
+  Spans spans;
+  auto band = std::upper_bound(rects_.begin(), rects_.end(), rect.top,
+                               [](int y, const RECT& r) { return y < r.bottom; });
+  while (band != rects_.end() && band->top < rect.bottom) {
+    const int top = std::max(band->top, rect.top), bottom = std::min(band->bottom, rect.bottom);
+    spans.clear();
+    auto it = band;
+    for (; it != rects_.end() && it->top == band->top; ++it) {
+      const int left = std::max(it->left, rect.left), right = std::min(it->right, rect.right);
+      if (left < right) spans.emplace_back(left, right);
+    }
+    out.AppendBand(top, bottom, spans);
+    band = it;
+  }
+  out.Finish();
+  return out;
 }
 
 bool Region::operator==(const Region& other) const {

@@ -139,6 +139,36 @@ TEST_F(GdiTest, SeededRegionsMatchBruteForceMasks) {
   }
 }
 
+std::vector<BYTE> RegionBytes(HRGN region) {
+  std::vector<BYTE> bytes(GetRegionData(region, 0, nullptr));
+  EXPECT_EQ(GetRegionData(region, static_cast<DWORD>(bytes.size()), reinterpret_cast<RGNDATA*>(bytes.data())),
+            bytes.size());
+  return bytes;
+}
+
+// A region cut to a rectangle (either operand) has the very rectangles of
+// a minus (a minus the rectangle), which the band sweep works out.
+TEST_F(GdiTest, RegionsCutToARectangleHaveTheSweepsRectangles) {
+  std::mt19937 random(20261213);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    Shape a = RandomShape(random);
+    const int l = static_cast<int>(random() % 72) - 4, t = static_cast<int>(random() % 72) - 4;
+    const RECT r{l, t, l + static_cast<int>(random() % 40), t + static_cast<int>(random() % 40)};
+    HRGN rect = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    HRGN cut = CreateRectRgn(0, 0, 0, 0), cut_other_way = CreateRectRgn(0, 0, 0, 0);
+    HRGN outside = CreateRectRgn(0, 0, 0, 0), swept = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(CombineRgn(cut, a.region, rect, RGN_AND), ERROR);
+    ASSERT_NE(CombineRgn(cut_other_way, rect, a.region, RGN_AND), ERROR);
+    ASSERT_NE(CombineRgn(outside, a.region, rect, RGN_DIFF), ERROR);
+    ASSERT_NE(CombineRgn(swept, a.region, outside, RGN_DIFF), ERROR);
+    const std::vector<BYTE> want = RegionBytes(swept);
+    EXPECT_EQ(RegionBytes(cut), want);
+    EXPECT_EQ(RegionBytes(cut_other_way), want);
+    for (HRGN h : {a.region, rect, cut, cut_other_way, outside, swept}) DeleteObject(h);
+  }
+}
+
 TEST_F(GdiTest, RegionDataSizesAreAnsweredAndShortBuffersUntouched) {
   HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(6, 2, 8, 6);
   CombineRgn(a, a, b, RGN_OR);

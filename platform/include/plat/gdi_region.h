@@ -47,6 +47,7 @@ class Region {
 
  private:
   void AppendBand(int top, int bottom, const std::vector<std::pair<int, int>>& spans);
+  void AppendBand(int top, int bottom, const std::pair<int, int>* spans, size_t count);
   void Finish();
   std::vector<RECT> rects_;
   RECT bounds_{};
