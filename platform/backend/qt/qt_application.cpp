@@ -6,10 +6,13 @@
 
 #include <langinfo.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <thread>
 
 namespace plat::qt {
 
@@ -45,19 +48,34 @@ void StartApplication() {
   new QGuiApplication(argc, argv);  // lives for the process
 }
 
+// A connection to the display, tried again for over half a second while the
+// server drops or refuses it: a server resetting after its last client left
+// does so for a moment, and a program started then would find no display.
+// A display name that cannot be parsed or names no screen fails at once.
+xcb_connection_t* ConnectToDisplay() {
+  static constexpr int kPausesMs[] = {10, 20, 40, 80, 160, 320};
+  for (int attempt = 0;; ++attempt) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const int error = xcb_connection_has_error(connection);
+    if (error == 0) return connection;
+    xcb_disconnect(connection);
+    if (error != XCB_CONN_ERROR || attempt == static_cast<int>(std::size(kPausesMs))) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPausesMs[attempt]));
+  }
+}
+
 // Qt ends the process when its platform cannot connect; ask first. The
-// probe stays connected until Qt has its own connection: an X server still
-// closing the probe now and then refused the very next one.
+// probe stays connected until Qt has its own connection, so that the
+// server has a client and does not reset in between.
 class X11Probe {
  public:
-  explicit X11Probe(bool is_wanted)
-      : connection_(is_wanted && IsSet("DISPLAY") ? xcb_connect(nullptr, nullptr) : nullptr) {}
+  explicit X11Probe(bool is_wanted) : connection_(is_wanted && IsSet("DISPLAY") ? ConnectToDisplay() : nullptr) {}
   ~X11Probe() {
     if (connection_ != nullptr) xcb_disconnect(connection_);
   }
   X11Probe(const X11Probe&) = delete;
   X11Probe& operator=(const X11Probe&) = delete;
-  bool is_open() const { return connection_ != nullptr && xcb_connection_has_error(connection_) == 0; }
+  bool is_open() const { return connection_ != nullptr; }
 
  private:
   xcb_connection_t* connection_;
