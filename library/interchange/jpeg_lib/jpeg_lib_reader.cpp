@@ -162,12 +162,13 @@ class TargetRows {
     if (y < 0 || first_x_ >= end_x_) return kIpiNoError;
     const int64_t count = end_x_ - first_x_;
     const uint8_t* from = decoded + (first_x_ - offset_[kDimX]) * components_;
+    IpiStream* stream = accessor_.stream();
+    if (stream->data != nullptr) return StoreInMemory(sys, stream, y, from, count);
     // One pass splits the pixels; the split stores its first band from the
     // last byte of a pixel, as packed bitmaps keep blue, green, red.
     if (components_ == kColourComponents) {
       SplitPixels(from, count, kColourComponents, bands_[2].data(), bands_[1].data(), bands_[0].data());
     }
-    IpiStream* stream = accessor_.stream();
     for (int b = 0; b < components_; ++b) {
       const int64_t element = b * band_elements_ + y * width_ + first_x_;
       uint8_t* out = IpiGetOutputRow(sys, stream, element);
@@ -181,6 +182,25 @@ class TargetRows {
   int Close() { return accessor_.Close(); }
 
  private:
+  // Rows in memory are at hand at once: the split writes the band rows
+  // straight, and rows the file covers from edge to edge are not cleared
+  // before they are overwritten.
+  int StoreInMemory(IpiSystem* sys, IpiStream* stream, int64_t y, const uint8_t* from, int64_t count) {
+    const bool is_whole_row = first_x_ == 0 && end_x_ == width_;
+    uint8_t* out[kColourComponents] = {};
+    for (int b = 0; b < components_; ++b) {
+      const int64_t element = b * band_elements_ + y * width_ + first_x_;
+      out[b] = is_whole_row ? IpiGetRowToOverwrite(sys, stream, element) : IpiGetOutputRow(sys, stream, element);
+      if (out[b] == nullptr) return IpiGetLastError(sys);
+    }
+    if (components_ == kColourComponents) {
+      SplitPixels(from, count, kColourComponents, out[2], out[1], out[0]);
+    } else {
+      std::memcpy(out[0], from, static_cast<size_t>(count));
+    }
+    return kIpiNoError;
+  }
+
   int StorePacked(IpiSystem* sys, int64_t r, const uint8_t* decoded) {
     IpiStream* stream = accessor_.stream();
     const int64_t element = packed_.ElementOfRow(packed_.ObjectRowOf(r));
