@@ -8,14 +8,15 @@
 #include <cstring>
 #include <utility>
 
+#include "acquire/sane/line_to_row.h"
 #include "plat/acquire/acquire_constants.h"
 
 namespace plat::acquire {
 
 namespace {
 
-// The device's bytes are asked for in pieces of this size when they are not
-// read straight into their rows.
+// The device's bytes are asked for in pieces of at least this size when they
+// are not read straight into their rows.
 constexpr size_t kPieceBytes = 64 * 1024;
 
 // How a line becomes its row.
@@ -64,6 +65,21 @@ void FinishRowInPlace(RowForm form, size_t width_px, uint8_t* row) {
     for (size_t i = 0; i < whole; ++i) row[i] = static_cast<uint8_t>(~row[i]);
     // Bits past the width stay 0.
     if (width_px % 8 != 0) row[whole] = static_cast<uint8_t>(~row[whole] & (0xFF00 >> (width_px % 8)));
+  }
+}
+
+// A whole line from the piece buffer into its row, made the row's form as it
+// is copied: each byte is moved once.
+void CopyLineToRow(RowForm form, size_t width_px, size_t pixel_bytes, const uint8_t* line, uint8_t* row) {
+  if (form == RowForm::kSwapRedBlue) {
+    CopySwappingRedBlue(line, width_px, row);
+  } else if (form == RowForm::kInvertBits) {
+    const size_t whole = width_px / 8;
+    for (size_t i = 0; i < whole; ++i) row[i] = static_cast<uint8_t>(~line[i]);
+    // Bits past the width stay 0.
+    if (width_px % 8 != 0) row[whole] = static_cast<uint8_t>(~line[whole] & (0xFF00 >> (width_px % 8)));
+  } else {
+    std::memcpy(row, line, pixel_bytes);
   }
 }
 
@@ -145,10 +161,11 @@ int FrameReader::Read(SANE_Handle handle, const FrameLayout& layout, PackedPage&
   const size_t row_bytes = page.row_bytes();
   const size_t pixel_bytes = PixelBytes(layout.kind, width_px);
   const bool is_straight = IsReadStraight(form, line_bytes, row_bytes);
-  // What of a line goes into its row; the rest (device padding, or all of a
-  // line that is converted) goes to the line buffer.
-  const size_t into_row = form == RowForm::kThroughLine ? 0 : std::min(line_bytes, row_bytes);
-  line_.resize(is_straight ? 0 : line_bytes - into_row);
+  // Lines that need no conversion buffer are handed out whole from the
+  // pieces and copied once, into their rows.
+  const bool is_from_piece = !is_straight && form != RowForm::kThroughLine;
+  if (is_from_piece) chunk_.resize(std::max({chunk_.size(), kPieceBytes, line_bytes}));
+  line_.resize(form == RowForm::kThroughLine ? line_bytes : 0);
   int done = 0;
   while (expected_rows == 0 || done < expected_rows) {
     if (done == page.height_px()) {
@@ -158,8 +175,10 @@ int FrameReader::Read(SANE_Handle handle, const FrameLayout& layout, PackedPage&
     }
     uint8_t* row = page.TopRow(done);
     bool at_end = false;
-    const int error = is_straight ? ReadStraight(row, line_bytes, &at_end)
-                                  : ReadBytes(row, into_row, line_.data(), line_.size(), &at_end);
+    const uint8_t* line = nullptr;
+    const int error = is_straight     ? ReadStraight(row, line_bytes, &at_end)
+                      : is_from_piece ? NextLine(line_bytes, &line, &at_end)
+                                      : ReadBytes(line_.data(), line_.size(), &at_end);
     if (error != qrvSuccess) return error;
     if (at_end) {
       // A short frame is never delivered as a page.
@@ -169,6 +188,8 @@ int FrameReader::Read(SANE_Handle handle, const FrameLayout& layout, PackedPage&
     }
     if (form == RowForm::kThroughLine) {
       ConvertLine(layout, line_.data(), row);
+    } else if (is_from_piece) {
+      CopyLineToRow(form, width_px, pixel_bytes, line, row);
     } else {
       FinishRowInPlace(form, width_px, row);
     }
@@ -195,10 +216,9 @@ int FrameReader::ReadStraight(uint8_t* row, size_t count, bool* at_end) {
   return qrvSuccess;
 }
 
-int FrameReader::ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, size_t second_count, bool* at_end) {
-  const size_t total = first_count + second_count;
+int FrameReader::ReadBytes(uint8_t* to, size_t count, bool* at_end) {
   size_t done = 0;
-  while (done < total) {
+  while (done < count) {
     if (chunk_at_ == chunk_end_) {
       if (is_frame_ended_) {
         if (done != 0) return qrvErrDeviceError;  // the frame ended inside a line
@@ -209,14 +229,35 @@ int FrameReader::ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, 
       if (error != qrvSuccess) return error;
       continue;
     }
-    const bool is_first = done < first_count;
-    uint8_t* to = is_first ? first + done : second + (done - first_count);
-    const size_t room = is_first ? first_count - done : total - done;
-    const size_t count = std::min(room, chunk_end_ - chunk_at_);
-    std::memcpy(to, chunk_.data() + chunk_at_, count);
-    chunk_at_ += count;
-    done += count;
+    const size_t length = std::min(count - done, chunk_end_ - chunk_at_);
+    std::memcpy(to + done, chunk_.data() + chunk_at_, length);
+    chunk_at_ += length;
+    done += length;
   }
+  return qrvSuccess;
+}
+
+int FrameReader::NextLine(size_t count, const uint8_t** line, bool* at_end) {
+  if (chunk_end_ - chunk_at_ < count) {
+    // The line's first bytes move to the front of the piece buffer and the
+    // rest is asked for behind them.
+    std::memmove(chunk_.data(), chunk_.data() + chunk_at_, chunk_end_ - chunk_at_);
+    chunk_end_ -= chunk_at_;
+    chunk_at_ = 0;
+    while (chunk_end_ < count) {
+      if (is_frame_ended_) {
+        if (chunk_end_ != 0) return qrvErrDeviceError;  // the frame ended inside a line
+        *at_end = true;
+        return qrvSuccess;
+      }
+      size_t length = 0;
+      const int error = ReadDevice(chunk_.data() + chunk_end_, chunk_.size() - chunk_end_, &length);
+      if (error != qrvSuccess) return error;
+      chunk_end_ += length;
+    }
+  }
+  *line = chunk_.data() + chunk_at_;
+  chunk_at_ += count;
   return qrvSuccess;
 }
 

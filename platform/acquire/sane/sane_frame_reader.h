@@ -1,10 +1,11 @@
 // Reading a started SANE frame into the rows of the packed bitmap that is
-// delivered: each line goes into its row (bottom-up, padded), is turned there
-// into the page's form (8-bit grey as it is, colour to blue green red, 1-bit
-// grey inverted), or passes a one-line buffer where the form differs (16-bit
-// samples, grey made 1-bit, three-pass planes, which are interleaved into
-// their rows). A line of at least a piece (64 KiB) is read straight into its
-// row; shorter lines come in pieces and are copied. A frame is never buffered
+// delivered: each line goes into its row (bottom-up, padded) in the page's
+// form (8-bit grey as it is, colour to blue green red, 1-bit grey inverted),
+// or passes a one-line buffer where the form differs (16-bit samples, grey
+// made 1-bit, three-pass planes, which are interleaved into their rows). A
+// line of at least a piece (64 KiB) is read straight into its row and turned
+// there; shorter lines come in pieces and are turned as they are copied into
+// their rows, so that each byte is moved once. A frame is never buffered
 // whole, and a frame that ends early or runs past what the device announced
 // is a device error.
 #ifndef PLATFORM_ACQUIRE_SANE_SANE_FRAME_READER_H_
@@ -55,9 +56,13 @@ class FrameReader {
   // Reads the frame's next `count` bytes straight into `row`. `at_end` is set
   // when the frame ended before the first of them (only then).
   int ReadStraight(uint8_t* row, size_t count, bool* at_end);
-  // Fills `first` then `second` with the frame's next bytes through the
-  // piece buffer; `at_end` as above.
-  int ReadBytes(uint8_t* first, size_t first_count, uint8_t* second, size_t second_count, bool* at_end);
+  // Fills `to` with the frame's next `count` bytes through the piece buffer;
+  // `at_end` as above.
+  int ReadBytes(uint8_t* to, size_t count, bool* at_end);
+  // Points `line` at the frame's next `count` bytes, whole in the piece
+  // buffer (which holds at least `count`) until the next call; `at_end` as
+  // above.
+  int NextLine(size_t count, const uint8_t** line, bool* at_end);
   // Asks the device for the frame's next piece.
   int FillChunk();
   // One sane_read of at most `count` bytes into `to`; `length` is set to the
@@ -69,7 +74,7 @@ class FrameReader {
   const SaneApi& api_;
   const std::atomic<bool>* is_cancel_requested_;
   SANE_Handle handle_ = nullptr;  // while a frame is read
-  std::vector<uint8_t> line_;     // the part of a line that does not go into its row; kept for the next frames
+  std::vector<uint8_t> line_;     // a line that is converted into its row; kept for the next frames
   // Lines shorter than a piece are asked for in pieces (one line a call costs
   // a hand-off with the backend each time) and handed out line by line.
   std::vector<uint8_t> chunk_;

@@ -4,6 +4,8 @@
 // early or runs long is refused.
 #include "acquire/sane/sane_frame_reader.h"
 
+#include "acquire/sane/line_to_row.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -218,6 +220,11 @@ const FrameShape kShapes[] = {
     {"grey, 65537 px, one line", SANE_FRAME_GRAY, 8, 65537, 0, 1, true},
     {"1-bit, 524297 px, one line", SANE_FRAME_GRAY, 1, 524297, 0, 1, true},
     {"colour, 3 px, one line", SANE_FRAME_RGB, 8, 3, 0, 1, false},
+    // Lines that straddle the device's 64 KiB pieces, and the shortest ones.
+    {"colour, 2551 px and a padding byte", SANE_FRAME_RGB, 8, 2551, 1, 12, false},
+    {"colour, 7 px and padding past the row", SANE_FRAME_RGB, 8, 7, 5, 4, false},
+    {"colour, 1 px", SANE_FRAME_RGB, 8, 1, 0, 3, false},
+    {"1-bit, 20001 px", SANE_FRAME_GRAY, 1, 20001, 0, 30, false},
 };
 
 TEST_F(FrameReaderTest, LongLinesGoStraightIntoTheirRowsShortOnesThroughPiecesToTheSameRows) {
@@ -283,6 +290,33 @@ TEST_F(FrameReaderTest, AFrameCutOrOverlongIsRefusedOnBothPaths) {
         EXPECT_EQ(ReadFrameOf(shape->Layout(), bytes, piece, page, shape->lines, &rows), c.error);
       }
     }
+  }
+}
+
+// The shuffled copy (where the processor has one) and the plain one give the
+// bytes worked out here, for every width up to a few steps past the
+// shuffle's and one of a scanned page.
+TEST(LineToRowTest, ColourLinesAreCopiedWithRedAndBlueSwappedByBothCopies) {
+  std::vector<size_t> widths;
+  for (size_t w = 1; w <= 40; ++w) widths.push_back(w);
+  widths.push_back(2551);
+  for (const size_t width : widths) {
+    SCOPED_TRACE(width);
+    std::vector<uint8_t> line(width * 3);
+    for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<uint8_t>(i * 13 + 5);
+    // One guard byte past the row must stay as it is.
+    std::vector<uint8_t> expected(width * 3 + 1, 0xA5);
+    for (size_t x = 0; x < width; ++x) {
+      expected[x * 3] = line[x * 3 + 2];
+      expected[x * 3 + 1] = line[x * 3 + 1];
+      expected[x * 3 + 2] = line[x * 3];
+    }
+    std::vector<uint8_t> row(width * 3 + 1, 0xA5);
+    CopySwappingRedBlue(line.data(), width, row.data());
+    EXPECT_EQ(row, expected);
+    std::vector<uint8_t> plain_row(width * 3 + 1, 0xA5);
+    CopySwappingRedBluePlain(line.data(), width, plain_row.data());
+    EXPECT_EQ(plain_row, expected);
   }
 }
 
