@@ -56,15 +56,20 @@ uint8_t Sample8(const uint8_t* line, size_t index, int depth) {
   return (line[index / 8] & (0x80 >> (index % 8))) != 0 ? 255 : 0;  // 1-bit colour: a set bit is full intensity
 }
 
+// 1-bit grey: SANE's 1 is black, the palette's index 1 white. Byte by byte,
+// so `line` may be `row` itself; bits past the width stay 0.
+void CopyInvertingBits(const uint8_t* line, size_t width_px, uint8_t* row) {
+  const size_t whole = width_px / 8;
+  for (size_t i = 0; i < whole; ++i) row[i] = static_cast<uint8_t>(~line[i]);
+  if (width_px % 8 != 0) row[whole] = static_cast<uint8_t>(~line[whole] & (0xFF00 >> (width_px % 8)));
+}
+
 // A line read into its own row, made the row's form in place.
 void FinishRowInPlace(RowForm form, size_t width_px, uint8_t* row) {
   if (form == RowForm::kSwapRedBlue) {
     for (size_t x = 0; x < width_px; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
   } else if (form == RowForm::kInvertBits) {
-    const size_t whole = width_px / 8;
-    for (size_t i = 0; i < whole; ++i) row[i] = static_cast<uint8_t>(~row[i]);
-    // Bits past the width stay 0.
-    if (width_px % 8 != 0) row[whole] = static_cast<uint8_t>(~row[whole] & (0xFF00 >> (width_px % 8)));
+    CopyInvertingBits(row, width_px, row);
   }
 }
 
@@ -74,10 +79,7 @@ void CopyLineToRow(RowForm form, size_t width_px, size_t pixel_bytes, const uint
   if (form == RowForm::kSwapRedBlue) {
     CopySwappingRedBlue(line, width_px, row);
   } else if (form == RowForm::kInvertBits) {
-    const size_t whole = width_px / 8;
-    for (size_t i = 0; i < whole; ++i) row[i] = static_cast<uint8_t>(~line[i]);
-    // Bits past the width stay 0.
-    if (width_px % 8 != 0) row[whole] = static_cast<uint8_t>(~line[whole] & (0xFF00 >> (width_px % 8)));
+    CopyInvertingBits(line, width_px, row);
   } else {
     std::memcpy(row, line, pixel_bytes);
   }
