@@ -1,6 +1,7 @@
 // An X server that drops a connection for a moment (as one does while it
 // resets after its last client left) does not make a program that starts
-// then think there is no display: it runs on the display all the same.
+// then think there is no display, nor end it when its first write meets the
+// closed connection: it runs on the display all the same.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,8 +10,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -63,12 +67,16 @@ void Relay(int a, int b) {
   }
 }
 
-// A display of its own in front of the real one: its first connection is
-// closed at once, each later one is relayed to the real server.
+// A display of its own in front of the real one. Its first connection takes
+// no bytes: a client that writes to it meets a broken pipe, as it does when a
+// server closes a connection between the client's wait and its write. That
+// connection is closed a second later or when the stand-in ends. Each later
+// one is relayed to the real server.
 class DroppingDisplay {
  public:
   explicit DroppingDisplay(std::string real_socket) : real_socket_(std::move(real_socket)) {}
   ~DroppingDisplay() {
+    stopping_ = true;
     if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
     if (acceptor_.joinable()) acceptor_.join();
     for (std::thread& relay : relays_) relay.join();
@@ -108,7 +116,13 @@ class DroppingDisplay {
       const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) return;
       if (connections_++ == 0) {
-        ::close(client);
+        ::shutdown(client, SHUT_RD);
+        relays_.emplace_back([this, client] {
+          for (int waited_ms = 0; waited_ms < 1000 && !stopping_; waited_ms += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          ::close(client);
+        });
         continue;
       }
       const int server = ConnectTo(real_socket_);
@@ -124,17 +138,35 @@ class DroppingDisplay {
   std::string path_;
   int listener_ = -1;
   std::atomic<int> connections_{0};
+  std::atomic<bool> stopping_{false};
   std::thread acceptor_;
   std::vector<std::thread> relays_;  // touched by the acceptor only, joined after it
 };
 
-// The real display's cookie under the stand-in's name, in a file of its own;
-// false when the real display has none (a server without access control).
+// Entries of an authority file for other hosts, as a long shared one holds.
+std::string OtherHostsEntries(int count) {
+  auto counted = [](const std::string& field) {
+    return std::string{static_cast<char>(field.size() >> 8), static_cast<char>(field.size() & 0xff)} + field;
+  };
+  const std::string entry = std::string{'\x01', '\x00'} + counted("elsewhere") + counted("0") +
+                            counted("MIT-MAGIC-COOKIE-1") + counted(std::string(16, 'x'));
+  std::string entries;
+  for (int i = 0; i < count; ++i) entries += entry;
+  return entries;
+}
+
+// The real display's cookie under the stand-in's name, in a file of its own
+// after many entries for other hosts: a client reads past them between
+// connecting and writing, so that the stand-in has stopped taking bytes by
+// then. False when the real display has no cookie (no access control).
 bool CopyCookie(const std::string& real, const std::string& name, const std::string& file) {
   std::istringstream entry(test::CommandOutput("xauth list '" + real + "' 2>/dev/null"));
   std::string host, protocol, cookie;
   if (!(entry >> host >> protocol >> cookie)) return false;
   test::CommandOutput("xauth -f '" + file + "' add '" + name + "' '" + protocol + "' " + cookie + " 2>&1");
+  std::ifstream written(file, std::ios::binary);
+  const std::string ours{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << OtherHostsEntries(50000) << ours;
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 
 #include <langinfo.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <chrono>
 #include <clocale>
@@ -48,12 +50,44 @@ void StartApplication() {
   new QGuiApplication(argc, argv);  // lives for the process
 }
 
+// Writing to a connection the server has just closed raises SIGPIPE, which
+// would end the program; while it lives, this thread holds the signal back,
+// and any it raised is taken back so that the dropped connection is only an
+// error to try again. One already pending before is left for its owner.
+class BrokenPipeHeldBack {
+ public:
+  BrokenPipeHeldBack() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+  }
+  ~BrokenPipeHeldBack() {
+    const timespec now{};
+    if (!was_pending_) {
+      while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  BrokenPipeHeldBack(const BrokenPipeHeldBack&) = delete;
+  BrokenPipeHeldBack& operator=(const BrokenPipeHeldBack&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t saved_;
+  bool was_pending_ = false;
+};
+
 // A connection to the display, tried again for over half a second while the
 // server drops or refuses it: a server resetting after its last client left
 // does so for a moment, and a program started then would find no display.
 // A display name that cannot be parsed or names no screen fails at once.
 xcb_connection_t* ConnectToDisplay() {
   static constexpr int kPausesMs[] = {10, 20, 40, 80, 160, 320};
+  const BrokenPipeHeldBack held_back;
   for (int attempt = 0;; ++attempt) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const int error = xcb_connection_has_error(connection);
