@@ -197,23 +197,23 @@ TEST_F(BmpCodecTest, ReadsWhatOraclesWrite) {
     const char* name;
     int colours;
     int expected_bits;
-    std::string command;  // IN the PPM, GIF the same picture as GIF, OUT the bitmap
+    std::string command;  // {in} the PPM, {gif} the same picture as GIF, {out} the bitmap
   };
   const Case cases[] = {
-      {"ppmtobmp 1", 2, 1, "ppmtobmp -bpp 1 IN > OUT 2>/dev/null"},
-      {"ppmtobmp 4", 12, 4, "ppmtobmp -bpp 4 IN > OUT 2>/dev/null"},
-      {"ppmtobmp 8", 200, 8, "ppmtobmp -bpp 8 IN > OUT 2>/dev/null"},
-      {"ppmtobmp 24", 256, 24, "ppmtobmp -bpp 24 IN > OUT 2>/dev/null"},
-      {"BMP3 1", 2, 1, "convert-im6.q16 GIF -compress None BMP3:OUT"},
-      {"BMP3 4", 12, 4, "convert-im6.q16 GIF -compress None BMP3:OUT"},
-      {"BMP3 8", 200, 8, "convert-im6.q16 GIF -compress None BMP3:OUT"},
-      {"BMP3 24", 256, 24, "convert-im6.q16 IN -type TrueColor BMP3:OUT"},
-      {"BMP3 RLE8", 40, 8, "convert-im6.q16 GIF -compress RLE BMP3:OUT"},
-      {"BMP 1 (124-byte header)", 2, 1, "convert-im6.q16 GIF -compress None BMP:OUT"},
-      {"BMP 4 (124-byte header)", 12, 4, "convert-im6.q16 GIF -compress None BMP:OUT"},
-      {"BMP 8 (124-byte header)", 200, 8, "convert-im6.q16 GIF -compress None BMP:OUT"},
-      {"BMP 24 (124-byte header)", 256, 24, "convert-im6.q16 IN -type TrueColor BMP:OUT"},
-      {"BMP RLE8 (124-byte header)", 40, 8, "convert-im6.q16 GIF -compress RLE BMP:OUT"},
+      {"ppmtobmp 1", 2, 1, "ppmtobmp -bpp 1 {in} > {out} 2>/dev/null"},
+      {"ppmtobmp 4", 12, 4, "ppmtobmp -bpp 4 {in} > {out} 2>/dev/null"},
+      {"ppmtobmp 8", 200, 8, "ppmtobmp -bpp 8 {in} > {out} 2>/dev/null"},
+      {"ppmtobmp 24", 256, 24, "ppmtobmp -bpp 24 {in} > {out} 2>/dev/null"},
+      {"BMP3 1", 2, 1, "convert-im6.q16 {gif} -compress None BMP3:{out}"},
+      {"BMP3 4", 12, 4, "convert-im6.q16 {gif} -compress None BMP3:{out}"},
+      {"BMP3 8", 200, 8, "convert-im6.q16 {gif} -compress None BMP3:{out}"},
+      {"BMP3 24", 256, 24, "convert-im6.q16 {in} -type TrueColor BMP3:{out}"},
+      {"BMP3 RLE8", 40, 8, "convert-im6.q16 {gif} -compress RLE BMP3:{out}"},
+      {"BMP 1 (124-byte header)", 2, 1, "convert-im6.q16 {gif} -compress None BMP:{out}"},
+      {"BMP 4 (124-byte header)", 12, 4, "convert-im6.q16 {gif} -compress None BMP:{out}"},
+      {"BMP 8 (124-byte header)", 200, 8, "convert-im6.q16 {gif} -compress None BMP:{out}"},
+      {"BMP 24 (124-byte header)", 256, 24, "convert-im6.q16 {in} -type TrueColor BMP:{out}"},
+      {"BMP RLE8 (124-byte header)", 40, 8, "convert-im6.q16 {gif} -compress RLE BMP:{out}"},
   };
   for (const Case& c : cases) {
     for (int width : {1, 7, 8, 9, 13, 33}) {
@@ -229,9 +229,9 @@ TEST_F(BmpCodecTest, ReadsWhatOraclesWrite) {
       const std::string gif = dir_.File("in.gif");
       ASSERT_EQ(RunCommand("pamtogif " + in + " > " + gif + " 2>/dev/null"), 0);
       std::string command = c.command;
-      if (command.find("GIF") != std::string::npos) command.replace(command.find("GIF"), 3, gif);
-      if (command.find("IN") != std::string::npos) command.replace(command.find("IN"), 2, in);
-      command.replace(command.find("OUT"), 3, out);
+      if (command.find("{gif}") != std::string::npos) command.replace(command.find("{gif}"), 5, gif);
+      if (command.find("{in}") != std::string::npos) command.replace(command.find("{in}"), 4, in);
+      command.replace(command.find("{out}"), 5, out);
       ASSERT_EQ(RunCommand(command), 0) << command;
       const Bytes file = testing_support::ReadFileBytes(out);
       if (colours == c.colours) {
