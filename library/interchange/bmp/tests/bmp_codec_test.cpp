@@ -476,8 +476,8 @@ TEST_F(BmpCodecTest, DamagedAndCutFilesAreRefusedAndNeverReadAsWhole) {
 
 TEST_F(BmpCodecTest, RefusesEveryFileOfTheConvertedPngSuite) {
   // Every file there has a 124-byte header with bit fields, which are not read.
+  PELRITH_REQUIRE_CORPUS();
   const std::string corpus = testing_support::CorpusDir();
-  ASSERT_FALSE(corpus.empty());
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus + "/pngsuite/bmp")) {
     if (entry.path().extension() != ".bmp") continue;

@@ -160,8 +160,8 @@ std::vector<int> ImageRgba(IpiSystem* sys, IpiObject* image, IpiObject* lut) {
 }
 
 TEST(PngSuite, EveryFileReadsToItsAnswerKeyOrIsRefusedAsTheTableSays) {
+  PELRITH_REQUIRE_CORPUS();
   const std::string corpus = testing_support::CorpusDir();
-  ASSERT_FALSE(corpus.empty()) << "PELRITH_CORPUS_DIR is not set";
   const fs::path folder = fs::path(corpus) / "pngsuite";
   std::map<std::string, const Refusal*> refused;
   for (const Refusal& r : kRefused) {

@@ -405,8 +405,8 @@ constexpr CorpusRow kCorpus[] = {
 };
 
 TEST_F(TiffOracleTest, CorpusFilesAreReadOrRefusedAsListed) {
+  PELRITH_REQUIRE_CORPUS();
   const std::string corpus = testing_support::CorpusDir();
-  ASSERT_FALSE(corpus.empty()) << "PELRITH_CORPUS_DIR is not set";
   const std::string folder = corpus + "/libtiff-images";
   std::map<std::string, const CorpusRow*> rows;
   for (const CorpusRow& row : kCorpus) rows[row.file] = &row;
