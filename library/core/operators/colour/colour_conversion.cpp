@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/byte_shuffle.h"
+#include "core/cache_size.h"
 #include "core/codes.h"
 #include "core/objects/attributes.h"
 #include "core/operators/operator_frame.h"
@@ -127,18 +128,16 @@ bool IsGreyRamp(const ColourRuns& runs) {
   return i;
 }
 
-// Bands of at least this many bytes are written past the caches: they would
-// only push out what is in them, and the memory is spared reading each line
-// before it is written.
-constexpr int64_t kUncachedBandBytes = int64_t{1} << 20;
-
 // The same bytes into each of three bands, 32 a step in 256-bit vectors,
-// each load stored three times; past the caches when the bands are large and
-// lie alike against 32-byte lines. Returns the bytes done; the rest are left.
+// each load stored three times. Bands that together cannot fit in the
+// last-level cache are written past it (when they lie alike against 32-byte
+// lines): they would only push out what is in it, and the memory is spared
+// reading each line before it is written; smaller ones stay in the cache for
+// whoever reads them next. Returns the bytes done; the rest are left.
 [[gnu::target("avx2")]] int64_t CopyIntoBandsWide(const uint8_t* from, int64_t count, uint8_t* const* bands) {
   const auto line_offset = [&](int band) { return reinterpret_cast<uintptr_t>(bands[band]) % 32; };
-  const bool uncached =
-      count >= kUncachedBandBytes && line_offset(0) == line_offset(1) && line_offset(0) == line_offset(2);
+  const bool uncached = count * kColourBands > IpiLastLevelCacheBytes() && line_offset(0) == line_offset(1) &&
+                        line_offset(0) == line_offset(2);
   int64_t i = 0;
   if (uncached) {
     for (; i < count && (reinterpret_cast<uintptr_t>(bands[0] + i) % 32) != 0; ++i) {

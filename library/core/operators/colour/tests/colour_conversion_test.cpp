@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/byte_shuffle.h"
+#include "core/cache_size.h"
 #include "core/codes.h"
 #include "core/objects/attributes.h"
 #include "core/operators/tests/operator_test_support.h"
@@ -313,18 +314,22 @@ TEST_P(ColourTest, IndicesThroughPaletteHonourMatchPointsAndRegions) {
 }
 
 // Through the grey ramp every band is a copy of the indices: 32 bytes a
-// step where the processor can (past the caches for planes of a megabyte or
-// more), a piece at a time in the plain loops, on one pixel, odd widths and
-// planes of more than one piece.
+// step where the processor can, through the cache or (for bands larger than
+// the last-level cache, here taken to hold a megabyte) past it; a piece at a
+// time in the plain loops; on one pixel, odd widths and planes of more than
+// one piece.
 TEST_P(ColourTest, GreyRampCopiesTheIndicesIntoEveryBand) {
   std::vector<uint8_t> ramp(3 * 256);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i % 256);
   const int32_t sizes[][2] = {{1, 1}, {31, 1}, {33, 3}, {67, 5}, {16411, 2}, {1024, 1025}, {1031, 1029}};
-  for (const bool plain : {false, true}) {
+  enum class Loops { kVectors, kVectorsPastASmallCache, kPlain };
+  for (const Loops loops : {Loops::kVectors, Loops::kVectorsPastASmallCache, Loops::kPlain}) {
     std::optional<ScopedPlainLoopsForTesting> plain_loops;
-    if (plain) plain_loops.emplace();
+    if (loops == Loops::kPlain) plain_loops.emplace();
+    std::optional<ScopedLastLevelCacheBytesForTesting> small_cache;
+    if (loops == Loops::kVectorsPastASmallCache) small_cache.emplace(int64_t{1} << 20);
     for (const auto& [width, height] : sizes) {
-      SCOPED_TRACE(testing::Message() << width << " x " << height << (plain ? ", plain loops" : ""));
+      SCOPED_TRACE(testing::Message() << width << " x " << height << ", loops " << static_cast<int>(loops));
       const Geometry sg({width, height});
       const Geometry dg({width, height, 1, 1, 3});
       const std::vector<uint8_t> indices = RandomBytes(static_cast<size_t>(sg.Elements()), 81);
