@@ -15,7 +15,6 @@ namespace {
 
 using api_testing::ScopedHandle;
 using testing_support::ReadFileBytes;
-using testing_support::ScopedTempDir;
 
 std::vector<uint8_t> HandleBytes(HGLOBAL handle) {
   const auto* bytes = static_cast<const uint8_t*>(GlobalLock(handle));
@@ -46,8 +45,7 @@ Inquired InquireBoth(const std::string* path, const std::vector<uint8_t>* memory
 }
 
 TEST(MemorySource, AnswersAsTheFileTwinByteForByte) {
-  ScopedTempDir dir;
-  for (const read_testing::OracleFile& file : read_testing::MakeOracleFiles(dir.path())) {
+  for (const read_testing::OracleFile& file : read_testing::SharedOracleFiles()) {
     SCOPED_TRACE(file.name);
     // An exact-size heap copy: a read past its end is caught by the sanitizer.
     const std::vector<uint8_t> bytes = ReadFileBytes(file.path);
@@ -97,8 +95,7 @@ TEST(MemorySource, SizesAndAddressesAreChecked) {
 }
 
 TEST(MemorySource, AShortSizeIsNeverReadPast) {
-  ScopedTempDir dir;
-  for (const read_testing::OracleFile& file : read_testing::MakeOracleFiles(dir.path())) {
+  for (const read_testing::OracleFile& file : read_testing::SharedOracleFiles()) {
     SCOPED_TRACE(file.name);
     const std::vector<uint8_t> whole = ReadFileBytes(file.path);
     for (size_t cut : {whole.size() / 3, whole.size() / 2, whole.size() - 1}) {

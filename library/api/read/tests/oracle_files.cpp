@@ -153,4 +153,10 @@ int MaxSampleDifference(const api_testing::DibImage& image, const PnmImage& pict
   return worst;
 }
 
+const std::vector<OracleFile>& SharedOracleFiles() {
+  static const testing_support::ScopedTempDir folder;
+  static const std::vector<OracleFile> files = MakeOracleFiles(folder.path());
+  return files;
+}
+
 }  // namespace read_testing

@@ -31,6 +31,11 @@ api_testing::PnmImage ColourPicture();
 // returns the table. A tool that fails is a set-up failure (the test fails).
 std::vector<OracleFile> MakeOracleFiles(const std::string& folder);
 
+// The table made once for the whole test program, in a folder of its own
+// that is removed when the program ends: the tools run once, not once per
+// test. The files are only read; a test writes its own files elsewhere.
+const std::vector<OracleFile>& SharedOracleFiles();
+
 // The largest difference of one sample between a packed bitmap and a picture;
 // -1 when their sizes differ.
 int MaxSampleDifference(const api_testing::DibImage& image, const api_testing::PnmImage& picture);

@@ -56,15 +56,14 @@ HGLOBAL ReadOne(const std::string& path, int32_t format, int32_t* status, int32_
 
 class ReadOracleFiles : public testing::Test {
  protected:
-  void SetUp() override { files_ = read_testing::MakeOracleFiles(dir_.path()); }
   const OracleFile& File(const std::string& name) const {
     for (const OracleFile& file : files_) {
       if (file.name == name) return file;
     }
     throw std::runtime_error(name);
   }
-  ScopedTempDir dir_;
-  std::vector<OracleFile> files_;
+  const std::vector<OracleFile>& files_ = read_testing::SharedOracleFiles();
+  ScopedTempDir dir_;  // this test's own files
 };
 
 TEST_F(ReadOracleFiles, EveryFileIsIdentifiedInquiredAndReadToItsPicture) {
