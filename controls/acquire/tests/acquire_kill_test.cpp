@@ -89,16 +89,20 @@ PLAT_TEST_CHILD_ROLE(scanning_host) {
   return 3;  // the step was never reached
 }
 
-// A file ImageMagick reads whole: its pages, 0 when it cannot be read.
+// A file ImageMagick reads whole (every page decoded, a warning taken as a
+// failure): its pages, 0 when it cannot be read. One run of ImageMagick
+// decodes and counts; "whole" follows the page lines only when it succeeded.
 int ReadablePages(const std::string& path) {
-  const std::string pages = plat::test::CommandOutput("identify-im6.q16 -regard-warnings -format '%p\\n' '" + path +
-                                                      "' 2>/dev/null | wc -l");
-  if (std::system(("convert-im6.q16 -regard-warnings '" + path + "' null: 2>/dev/null").c_str()) != 0) return 0;
+  const std::string listing = plat::test::CommandOutput("convert-im6.q16 -regard-warnings '" + path +
+                                                        "' -format 'page\\n' info: 2>/dev/null && echo whole");
+  if (!listing.ends_with("page\nwhole\n")) return 0;
   if (path.ends_with(".tif") &&
       std::system(("tiffinfo -D '" + path + "' 2>&1 | grep -qi error").c_str()) == 0) {
     return 0;
   }
-  return std::stoi(pages);
+  int pages = 0;
+  for (size_t at = listing.find("page\n"); at != std::string::npos; at = listing.find("page\n", at + 1)) ++pages;
+  return pages;
 }
 
 class KilledRunTest : public AcquireTest {
