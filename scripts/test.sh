@@ -13,6 +13,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The leak checker of clang-14's runtime takes a dynamic thread-local block
+# of glibc's for a block of an old layout when its address happens to lie 16
+# bytes past a page, reads a range from before it and ends the program in its
+# tracer at exit ("Tracer caught signal 11"), whether or not anything leaked.
+# Without that tracking the blocks are still found through glibc's own
+# pointers to them. The sanitize test preset sets the same.
+export LSAN_OPTIONS=intercept_tls_get_addr=0
+
 jobs=${PELRITH_JOBS:-$(nproc)}
 fuzz_seconds=${PELRITH_FUZZ_SECONDS:-5}
 started=$SECONDS
