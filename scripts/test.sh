@@ -99,7 +99,13 @@ sanitize_build() {
     # Every fuzz target, for the smoke run below.
     while read -r name; do [[ -n "$name" ]] && targets+=("$(basename "$name")"); done <build/sanitize/fuzzers.txt
   fi
-  cmake --build --preset sanitize -j "$jobs" ${targets[@]:+--target "${targets[@]}"}
+  # clang's allocations come from glibc's malloc, which is asked to back them
+  # with huge pages where the kernel leaves that to the program (THP
+  # "madvise"): a compile then takes about a tenth of the page faults and
+  # about 15 % less CPU time. GCC keeps its own pages, so the default tree
+  # gains nothing from it and builds without.
+  GLIBC_TUNABLES=glibc.malloc.hugetlb=1 \
+    cmake --build --preset sanitize -j "$jobs" ${targets[@]:+--target "${targets[@]}"}
 }
 
 phase setup scripts/setup.sh
