@@ -101,7 +101,7 @@ sanitize_build() {
   fi
   # clang's allocations come from glibc's malloc, which is asked to back them
   # with huge pages where the kernel leaves that to the program (THP
-  # "madvise"): a compile then takes about a tenth of the page faults and
+  # "madvise"): a compile then takes about a seventh of the page faults and
   # about 15 % less CPU time. GCC keeps its own pages, so the default tree
   # gains nothing from it and builds without.
   GLIBC_TUNABLES=glibc.malloc.hugetlb=1 \
