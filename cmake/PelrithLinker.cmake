@@ -16,3 +16,15 @@ set(PELRITH_LINKER "" CACHE STRING "Linker for -fuse-ld (empty: the compiler's d
 if(PELRITH_LINKER)
   add_link_options(-fuse-ld=${PELRITH_LINKER})
 endif()
+
+# The test programs and fuzz targets are not shipped: the test presets link
+# them with PELRITH_TEST_LINKER (lld), in about half the time of ld; the
+# libraries and programs they test keep the system's ld.
+set(PELRITH_TEST_LINKER "" CACHE STRING "Linker for -fuse-ld of the test programs and fuzz targets (empty: as the rest)")
+
+# pelrith_test_linker(<target>): the target is a test program or fuzz target.
+function(pelrith_test_linker target)
+  if(PELRITH_TEST_LINKER)
+    target_link_options(${target} PRIVATE -fuse-ld=${PELRITH_TEST_LINKER})
+  endif()
+endfunction()

@@ -21,6 +21,8 @@ packages=(
 )
 [[ "${1:-}" == "--run" ]] || packages+=(
   libgtest-dev libgmock-dev
+  # the test programs' linker
+  lld
   # fuzzing
   clang-14 libclang-rt-14-dev
   # oracles: independent programs that read what we write and write what we read

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace plat::test {
@@ -56,7 +57,12 @@ bool InstallEnvironment() {
 bool RegisterChildRole(const char* name, ChildRole role) {
   static const bool installed = InstallEnvironment();
   (void)installed;
-  Roles()[name] = role;
+  // One program may hold the tests of several files: a name given twice
+  // would send one of them the other's child.
+  if (!Roles().emplace(name, role).second) {
+    std::fprintf(stderr, "child role %s registered twice\n", name);
+    std::abort();
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/patch_byte.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -67,6 +68,11 @@ std::string ReadFileText(const std::string& path) {
 std::string CorpusDir() {
   const char* folder = ::getenv("PELRITH_CORPUS_DIR");
   return folder != nullptr ? folder : "";
+}
+
+std::string TestName() {
+  const char* name = ::getenv("PELRITH_TEST_NAME");
+  return name != nullptr && name[0] != '\0' ? name : program_invocation_short_name;
 }
 
 int RunCommand(const std::string& command, std::string* output) {

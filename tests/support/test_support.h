@@ -33,6 +33,11 @@ std::string ReadFileText(const std::string& path);
 // The corpus folder from PELRITH_CORPUS_DIR; empty when it is not set.
 std::string CorpusDir();
 
+// The name of the test this process runs (PELRITH_TEST_NAME, which every
+// registered test sets; several tests may run one program side by side),
+// else the program's name.
+std::string TestName();
+
 // Skips the current test when no corpus was found at configure time.
 #define PELRITH_REQUIRE_CORPUS()                                        \
   do {                                                                  \

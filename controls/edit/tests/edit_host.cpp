@@ -1,7 +1,7 @@
 // The test host of the image edit control and its fixture files.
 #include "edit_host.h"
+#include "tests/support/test_support.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -98,10 +98,10 @@ LoadedInfo ReadInfo(EditHost& host) {
   return info;
 }
 
-// One folder per test program: programs run side by side and each remakes
+// One folder per test: tests run side by side and each remakes
 // its folder from scratch.
 std::string FixtureDir() {
-  return std::string(ONDAVEL_TEST_BINARY_DIR) + "/edit-fixtures-" + program_invocation_short_name;
+  return std::string(ONDAVEL_TEST_BINARY_DIR) + "/edit-fixtures-" + testing_support::TestName();
 }
 std::string Fixture(const std::string& name) { return FixtureDir() + "/" + name; }
 

@@ -1,12 +1,12 @@
 // Test helpers of the acquisition libraries.
 #include "acquire_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <sane/sane.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -182,7 +182,7 @@ HWND Collector::MakeWindow() {
 }
 
 void UseSaneConfig(const std::vector<std::string>& lines, bool has_test_backend) {
-  const std::string folder = std::string(ACQUIRE_TEST_BINARY_DIR) + "/sane-" + program_invocation_short_name;
+  const std::string folder = std::string(ACQUIRE_TEST_BINARY_DIR) + "/sane-" + testing_support::TestName();
   RunCommand("mkdir -p '" + folder + "'");
   const std::string base = plat::test::SaneTestConfigDir();
   plat::test::WriteFileBytes(folder + "/dll.conf", has_test_backend ? plat::test::ReadFileBytes(base + "/dll.conf") : "");
