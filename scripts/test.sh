@@ -78,14 +78,18 @@ smoke_fuzz() {
 }
 
 # The sanitize tree builds only what its test preset runs: the test programs
-# of its labels (each named after its target; add_dependencies brings what a
-# test loads at run time) and the fuzz targets, whose replays are tests too.
-# A test without a target of its name makes the whole tree build instead.
+# of its labels (named after their test, or shared by several tests and then
+# listed in test_programs.txt; add_dependencies brings what a test loads at
+# run time) and the fuzz targets, whose replays are tests too. A test without
+# a target makes the whole tree build instead.
 sanitize_build() {
-  local names targets=() name
+  local names targets=() name program
   names=$(ctest --preset sanitize -N | sed -n 's/^ *Test *#[0-9]*: //p')
   for name in $names; do
-    if ninja -C build/sanitize -t query "$name" >/dev/null 2>&1; then
+    program=$(awk -v test="$name" '$1 == test { print $2 }' build/sanitize/test_programs.txt)
+    if [[ -n "$program" ]]; then
+      targets+=("$program")
+    elif ninja -C build/sanitize -t query "$name" >/dev/null 2>&1; then
       targets+=("$name")
     elif ninja -C build/sanitize -t query "${name%_replay}" >/dev/null 2>&1; then
       targets+=("${name%_replay}")
@@ -102,10 +106,21 @@ sanitize_build() {
   # clang's allocations come from glibc's malloc, which is asked to back them
   # with huge pages where the kernel leaves that to the program (THP
   # "madvise"): a compile then takes about a seventh of the page faults and
-  # about 15 % less CPU time. GCC keeps its own pages, so the default tree
-  # gains nothing from it and builds without.
+  # about 15 % less CPU time.
   GLIBC_TUNABLES=glibc.malloc.hugetlb=1 \
     cmake --build --preset sanitize -j "$jobs" ${targets[@]:+--target "${targets[@]}"}
+}
+
+# GCC maps most of its memory itself, in blocks of 2 MiB, past malloc: the
+# default tree's compiles also get scripts/huge_pages_preload.c, which marks
+# such blocks for huge pages (a quarter less CPU time for the whole tree, and
+# a quarter of the page faults, measured side by side on two cores each).
+default_build() {
+  local preload=build/huge_pages_preload.so
+  mkdir -p build
+  cc -O2 -shared -fPIC -o "$preload" scripts/huge_pages_preload.c -ldl
+  GLIBC_TUNABLES=glibc.malloc.hugetlb=1 LD_PRELOAD="$PWD/$preload" \
+    cmake --build --preset default -j "$jobs"
 }
 
 phase setup scripts/setup.sh
@@ -116,7 +131,7 @@ phase "sanitize tests" ctest --preset sanitize -j "$jobs"
 phase "fuzz smoke" smoke_fuzz
 
 phase "default configure" configure default
-phase "default build" cmake --build --preset default -j "$jobs"
+phase "default build" default_build
 phase "default tests" ctest --preset default -j "$jobs"
 # One at a time: they share the screen.
 jobs=1 phase "screen tests" scripts/screen-tests.sh
