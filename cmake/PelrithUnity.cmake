@@ -3,7 +3,8 @@
 # the batch's sources and compiles that one file, so the headers they share
 # are read, and their templates and inline functions compiled, once per batch
 # instead of once per source. A batch holds sources of one folder of one
-# target only: all of them, or at most PELRITH_UNITY_BATCH in the order the
+# target only (a test program shared by the tests of several folders holds
+# them all in one batch): all of them, or at most PELRITH_UNITY_BATCH in the order the
 # target lists them (a developer who edits one file of a large folder may set
 # 8; one batch per folder costs the least CPU time in all: the platform's forms,
 # kernel and the edit control's folders take half of what they take in
@@ -57,6 +58,9 @@ function(_pelrith_unity_batches target)
   endif()
   get_target_property(_sources ${target} SOURCES)
   get_target_property(_source_dir ${target} SOURCE_DIR)
+  # A test program shared by the tests of several folders (pelrith_add_test
+  # PROGRAM) compiles all of them in one batch.
+  get_target_property(_shared_program ${target} PELRITH_TEST_CODE_KIND)
   set(_folders "")
   foreach(_source IN LISTS _sources)
     if(_source MATCHES "^\\$<" OR NOT _source MATCHES "\\.(c|cc|cpp|cxx)$")
@@ -67,9 +71,13 @@ function(_pelrith_unity_batches target)
     if(_alone)
       continue()
     endif()
-    get_filename_component(_folder "${_path}" DIRECTORY)
-    file(RELATIVE_PATH _folder "${PROJECT_SOURCE_DIR}" "${_folder}")
-    string(MAKE_C_IDENTIFIER "${_folder}" _folder)
+    if(_shared_program)
+      set(_folder tests)
+    else()
+      get_filename_component(_folder "${_path}" DIRECTORY)
+      file(RELATIVE_PATH _folder "${PROJECT_SOURCE_DIR}" "${_folder}")
+      string(MAKE_C_IDENTIFIER "${_folder}" _folder)
+    endif()
     if(NOT DEFINED _count_${_folder})
       set(_count_${_folder} 0)
     endif()
