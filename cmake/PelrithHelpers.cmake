@@ -44,55 +44,61 @@ function(pelrith_test_program_code target)
 endfunction()
 
 # Test programs shared by several tests. A test that names a PROGRAM adds its
-# sources to that executable, compiled and linked once for every test that
-# names it (its sources join the folder's batch), and runs it with
-# --test_sources=<its files>: the cases defined in those files, as a program of
-# its own would run them (tests/support/test_main.cpp). A test that changes
-# its program by being linked in (an allocator replaced, names exported, a
-# library put beside it) keeps a program of its own. Without PROGRAM the
-# program is the test's own, named after it.
-# _pelrith_test_executable(<name> <program or ""> <labels> SOURCES <files...> [LIBS <first...>])
-# (LIBS: linked before the test harness) sets _program (the executable's target) and _selection (its arguments that
-# select the test's cases) in the caller's scope.
-function(_pelrith_test_executable name program labels)
+# sources to that executable, compiled in one batch and linked once for every
+# test that names it, and runs it with --test_sources=<its files>: the cases
+# defined in those files, as a program of its own would run them
+# (tests/support/test_main.cpp). A test that changes its program by being
+# linked in (an allocator replaced, names exported, a library put beside it)
+# keeps a program of its own. Without PROGRAM the program is the test's own,
+# named after it.
+# _pelrith_add_test_program(<name> <program or ""> <labels> SOURCES <files...> [LIBS <first...>])
+# registers test <name> on its program (LIBS: linked before the test harness)
+# and sets _program, the program's target, in the caller's scope.
+function(_pelrith_add_test_program name program labels)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT program)
     add_executable(${name} ${ARG_SOURCES})
     pelrith_test_program_code(${name} ${labels})
     pelrith_test_linker(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support plat_testing GTest::gtest GTest::gtest_main)
-    set(_program ${name} PARENT_SCOPE)
-    set(_selection "" PARENT_SCOPE)
-    return()
-  endif()
-  # The precompiled header and the tests' own compile options go by kind.
-  if("library" IN_LIST labels)
-    set(_kind library)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   else()
-    set(_kind other)
+    # The precompiled header and the tests' own compile options go by kind.
+    if("library" IN_LIST labels)
+      set(_kind library)
+    else()
+      set(_kind other)
+    endif()
+    if(NOT TARGET ${program})
+      add_executable(${program})
+      pelrith_test_program_code(${program} ${labels})
+      pelrith_test_linker(${program})
+      target_link_libraries(${program} PRIVATE ${ARG_LIBS} test_support plat_testing GTest::gtest test_main)
+      set_property(TARGET ${program} PROPERTY PELRITH_TEST_CODE_KIND ${_kind})
+    endif()
+    get_target_property(_program_kind ${program} PELRITH_TEST_CODE_KIND)
+    if(NOT _program_kind STREQUAL _kind)
+      message(FATAL_ERROR "Test ${name}: the image library's tests and the others do not share program ${program}")
+    endif()
+    target_sources(${program} PRIVATE ${ARG_SOURCES})
+    set(_files "")
+    foreach(_source IN LISTS ARG_SOURCES)
+      get_filename_component(_path "${_source}" ABSOLUTE)
+      file(RELATIVE_PATH _path "${PROJECT_SOURCE_DIR}" "${_path}")
+      list(APPEND _files "${_path}")
+    endforeach()
+    list(JOIN _files "," _files)
+    add_test(NAME ${name} COMMAND ${program} --gtest_brief=1 --test_sources=${_files})
+    set_property(GLOBAL APPEND PROPERTY PELRITH_SHARED_TEST_PROGRAMS "${name} ${program}")
   endif()
-  if(NOT TARGET ${program})
-    add_executable(${program})
-    pelrith_test_program_code(${program} ${labels})
-    pelrith_test_linker(${program})
-    target_link_libraries(${program} PRIVATE ${ARG_LIBS} test_support plat_testing GTest::gtest test_main)
-    set_property(TARGET ${program} PROPERTY PELRITH_TEST_CODE_KIND ${_kind})
+  # The test's own name, for what a test keeps apart from the tests beside it
+  # (testing_support::TestName()).
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "PELRITH_TEST_NAME=set:${name}")
+  if(program)
+    set(_program ${program} PARENT_SCOPE)
+  else()
+    set(_program ${name} PARENT_SCOPE)
   endif()
-  get_target_property(_program_kind ${program} PELRITH_TEST_CODE_KIND)
-  if(NOT _program_kind STREQUAL _kind)
-    message(FATAL_ERROR "Test ${name}: the image library's tests and the others do not share program ${program}")
-  endif()
-  target_sources(${program} PRIVATE ${ARG_SOURCES})
-  set(_files "")
-  foreach(_source IN LISTS ARG_SOURCES)
-    get_filename_component(_path "${_source}" ABSOLUTE)
-    file(RELATIVE_PATH _path "${PROJECT_SOURCE_DIR}" "${_path}")
-    list(APPEND _files "${_path}")
-  endforeach()
-  list(JOIN _files "," _files)
-  set_property(GLOBAL APPEND PROPERTY PELRITH_SHARED_TEST_PROGRAMS "${name} ${program}")
-  set(_program ${program} PARENT_SCOPE)
-  set(_selection "--test_sources=${_files}" PARENT_SCOPE)
 endfunction()
 
 # pelrith_add_library_test(<name> SOURCES <files...> [LIBS <targets...>] [PROGRAM <program>])
@@ -103,10 +109,8 @@ function(pelrith_add_library_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "PROGRAM" "SOURCES;LIBS" ${ARGN})
-  _pelrith_test_executable(${name} "${ARG_PROGRAM}" library SOURCES ${ARG_SOURCES} LIBS pelrith_internal)
+  _pelrith_add_test_program(${name} "${ARG_PROGRAM}" library SOURCES ${ARG_SOURCES} LIBS pelrith_internal)
   target_link_libraries(${_program} PRIVATE ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${_program} --gtest_brief=1 ${_selection})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "PELRITH_TEST_NAME=set:${name}")
   # Each test program gets its own temporary folder, so a test can show that
   # the library left no temporary file behind.
   set(_tmp "${CMAKE_BINARY_DIR}/tmp/${name}")
@@ -127,10 +131,8 @@ function(pelrith_add_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "PROGRAM" "SOURCES;LIBS;LABELS" ${ARGN})
-  _pelrith_test_executable(${name} "${ARG_PROGRAM}" "${ARG_LABELS}" SOURCES ${ARG_SOURCES})
+  _pelrith_add_test_program(${name} "${ARG_PROGRAM}" "${ARG_LABELS}" SOURCES ${ARG_SOURCES})
   target_link_libraries(${_program} PRIVATE ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${_program} --gtest_brief=1 ${_selection})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "PELRITH_TEST_NAME=set:${name}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

@@ -4,8 +4,8 @@
 # are read, and their templates and inline functions compiled, once per batch
 # instead of once per source. A batch holds sources of one folder of one
 # target only (a test program shared by the tests of several folders holds
-# them all in one batch): all of them, or at most PELRITH_UNITY_BATCH in the order the
-# target lists them (a developer who edits one file of a large folder may set
+# them all in one batch): all of them, or at most PELRITH_UNITY_BATCH in the
+# order the target lists them (a developer who edits one file of a large folder may set
 # 8; one batch per folder costs the least CPU time in all: the platform's forms,
 # kernel and the edit control's folders take half of what they take in
 # batches of 8). Adding a source changes the batch of its own folder and no

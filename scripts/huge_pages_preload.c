@@ -1,4 +1,4 @@
-/* Preloaded into the compilers of the test trees by scripts/test.sh: every
+/* Preloaded into the default tree's build by scripts/test.sh: every
  * anonymous mapping of 2 MiB or more is marked for transparent huge pages.
  * Where the kernel leaves huge pages to the program (THP "madvise"), GCC's
  * own page allocator maps its memory in such blocks and never asks for them:

@@ -83,12 +83,15 @@ smoke_fuzz() {
 # run time) and the fuzz targets, whose replays are tests too. A test without
 # a target makes the whole tree build instead.
 sanitize_build() {
-  local names targets=() name program
+  local names targets=() name test program
+  local -A programs=()
+  while read -r test program; do
+    [[ -n "$test" ]] && programs[$test]=$program
+  done <build/sanitize/test_programs.txt
   names=$(ctest --preset sanitize -N | sed -n 's/^ *Test *#[0-9]*: //p')
   for name in $names; do
-    program=$(awk -v test="$name" '$1 == test { print $2 }' build/sanitize/test_programs.txt)
-    if [[ -n "$program" ]]; then
-      targets+=("$program")
+    if [[ -n "${programs[$name]:-}" ]]; then
+      targets+=("${programs[$name]}")
     elif ninja -C build/sanitize -t query "$name" >/dev/null 2>&1; then
       targets+=("$name")
     elif ninja -C build/sanitize -t query "${name%_replay}" >/dev/null 2>&1; then
