@@ -1,4 +1,4 @@
-// The main of a test program that serves several tests of one folder
+// The main of a test program that serves several tests
 // (pelrith_add_test ... PROGRAM): each test runs the program with
 // --test_sources=<file>,<file>... and so runs the test cases defined in those
 // source files only, as a program of its own would. A --gtest_filter given
