@@ -16,6 +16,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace caller_bitmap_test {
+
 namespace {
 
 using api_testing::MakeDib;
@@ -171,3 +174,5 @@ TEST(CallerBitmaps, PixelsPastAShortColourTableAreReadInsideTheHandle) {
 }
 
 }  // namespace
+
+}  // namespace caller_bitmap_test

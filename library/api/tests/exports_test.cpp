@@ -6,6 +6,9 @@
 
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace exports_test {
+
 namespace {
 
 std::set<std::string> NamesInVersionScript() {
@@ -41,3 +44,5 @@ TEST(ExportsTest, ExactlyTheListedEntryPointsAreExported) {
 }
 
 }  // namespace
+
+}  // namespace exports_test

@@ -14,6 +14,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace adjust_test {
+
 namespace {
 
 using api_testing::DibImage;
@@ -588,3 +591,5 @@ TEST(AdjustEntryPoints, LeaveTheCallersHandleAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace adjust_test

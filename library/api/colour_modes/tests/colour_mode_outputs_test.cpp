@@ -15,6 +15,9 @@
 #include "Pelrith.h"
 #include "packed_dib.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace colour_mode_outputs_test {
+
 namespace {
 
 using api_testing::ScopedHandle;
@@ -195,3 +198,5 @@ TEST(ColourModeOutputs, RunLengthSourcesGiveThePlainSourcesResults) {
 }
 
 }  // namespace
+
+}  // namespace colour_mode_outputs_test

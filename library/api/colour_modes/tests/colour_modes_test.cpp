@@ -11,6 +11,9 @@
 #include "Pelrith.h"
 #include "packed_dib.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace colour_modes_test {
+
 namespace {
 
 using api_testing::DibImage;
@@ -317,3 +320,5 @@ TEST(ColourModes, RefusesBadArguments) {
 }
 
 }  // namespace
+
+}  // namespace colour_modes_test

@@ -12,6 +12,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace file_format_convert_test {
+
 namespace {
 
 using api_testing::ParsePnm;
@@ -304,3 +307,5 @@ TEST_F(FileConvert, SourceEqualToTarget) {
 }
 
 }  // namespace
+
+}  // namespace file_format_convert_test

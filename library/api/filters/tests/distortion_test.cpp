@@ -10,6 +10,9 @@
 #include "Pelrith.h"
 #include "packed_dib.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace distortion_test {
+
 namespace {
 
 using api_testing::DibImage;
@@ -197,3 +200,5 @@ TEST(DistortionEntryPoints, RefusesBadArguments) {
 }
 
 }  // namespace
+
+}  // namespace distortion_test

@@ -18,6 +18,9 @@
 #include "core/byte_shuffle.h"
 #include "packed_dib.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace filter_outputs_test {
+
 namespace {
 
 using api_testing::ScopedHandle;
@@ -244,3 +247,5 @@ TEST(FilterOutputs, RunLengthSourcesGiveThePlainSourcesResults) {
 }
 
 }  // namespace
+
+}  // namespace filter_outputs_test

@@ -15,6 +15,9 @@
 #include "plat/fault_injection.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace filters_test {
+
 namespace {
 
 using api_testing::DibImage;
@@ -435,3 +438,5 @@ TEST(TwoImageEntryPoints, RefusesBadArgumentsAndMismatchedModes) {
 }
 
 }  // namespace
+
+}  // namespace filters_test

@@ -11,6 +11,9 @@
 #include "core/objects/attributes.h"
 #include "packed_dib.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace frame_test {
+
 namespace {
 
 using api_testing::DibSpec;
@@ -191,3 +194,5 @@ TEST(PackedBitmapFrame, FourBitLevelsFillWholePixels) {
 }
 
 }  // namespace
+
+}  // namespace frame_test

@@ -21,6 +21,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace geometry_test {
+
 namespace {
 
 using api_testing::DibImage;
@@ -625,3 +628,5 @@ TEST(CompositeResampling, WidenedBilevelPages) {
 }
 
 }  // namespace
+
+}  // namespace geometry_test

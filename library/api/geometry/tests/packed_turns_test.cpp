@@ -15,6 +15,9 @@
 #include "packed_dib.h"
 #include "plat/fault_injection.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace packed_turns_test {
+
 namespace {
 
 using api_testing::ScopedHandle;
@@ -259,3 +262,5 @@ TEST(PackedTurns, FailedAllocationGivesMinusOne) {
 }
 
 }  // namespace
+
+}  // namespace packed_turns_test

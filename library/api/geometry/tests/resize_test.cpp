@@ -16,6 +16,9 @@
 #include "packed_dib.h"
 #include "plat/fault_injection.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace resize_test {
+
 namespace {
 
 using api_testing::DibSpec;
@@ -237,3 +240,5 @@ TEST(Resize, AnExhaustedHeapGivesNoResult) {
 }
 
 }  // namespace
+
+}  // namespace resize_test

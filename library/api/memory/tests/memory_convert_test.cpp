@@ -10,6 +10,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace memory_convert_test {
+
 namespace {
 
 using api_testing::MakeDib;
@@ -110,3 +113,5 @@ TEST(MemoryConvert, BadSizesAndFailuresKeepTheByteCount) {
 }
 
 }  // namespace
+
+}  // namespace memory_convert_test

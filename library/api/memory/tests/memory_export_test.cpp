@@ -9,6 +9,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace memory_export_test {
+
 namespace {
 
 using api_testing::DibSpec;
@@ -107,3 +110,5 @@ TEST(MemoryExport, FailuresKeepTheByteCountAndLeaveNoTemporaryFile) {
 }
 
 }  // namespace
+
+}  // namespace memory_export_test

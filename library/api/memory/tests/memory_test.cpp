@@ -11,6 +11,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace memory_test {
+
 namespace {
 
 using api_testing::ScopedHandle;
@@ -111,3 +114,5 @@ TEST(MemorySource, AShortSizeIsNeverReadPast) {
 }
 
 }  // namespace
+
+}  // namespace memory_test

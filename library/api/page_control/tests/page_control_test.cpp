@@ -22,6 +22,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace page_control_test {
+
 namespace {
 
 using api_testing::MakeDib;
@@ -788,3 +791,5 @@ TEST_F(PageControl, TheChainKeptBetweenAppendsIsCheckedAgainstTheFile) {
 }
 
 }  // namespace
+
+}  // namespace page_control_test

@@ -13,6 +13,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace jpeg_bitmap_test {
+
 namespace {
 
 using api_testing::ScopedHandle;
@@ -192,3 +195,5 @@ TEST(JpegBitmaps, ReadsArePinnedByteForByteAndMatchDjpeg) {
 }
 
 }  // namespace
+
+}  // namespace jpeg_bitmap_test

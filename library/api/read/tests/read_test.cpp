@@ -16,6 +16,9 @@
 #include "tests/support/patch_byte.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace read_test {
+
 namespace {
 
 using api_testing::ReadDib;
@@ -647,3 +650,5 @@ TEST(ReadCorpus, TiffImagesReadOrAreRefusedCleanly) {
 }
 
 }  // namespace
+
+}  // namespace read_test

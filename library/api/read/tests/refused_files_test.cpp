@@ -18,6 +18,9 @@
 #include "packed_dib.h"
 #include "tests/support/tiff_test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace refused_files_test {
+
 namespace {
 
 using api_testing::ScopedHandle;
@@ -254,3 +257,5 @@ TEST(RefusedFiles, EveryTiffPageGetsTheStatusOfTheFirstRowItFits) {
 }
 
 }  // namespace
+
+}  // namespace refused_files_test

@@ -15,6 +15,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace tiff_page_bitmaps_test {
+
 namespace {
 
 using testing_support::ReadFileBytes;
@@ -281,3 +284,5 @@ TEST_F(TiffPagesPinned, EveryPageRangeReadsToItsPinnedBytes) {
 }
 
 }  // namespace
+
+}  // namespace tiff_page_bitmaps_test

@@ -7,6 +7,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace file_helpers_test {
+
 namespace {
 
 using api_testing::DibImage;
@@ -93,3 +96,5 @@ TEST(FileHelpers, WholeFilesAndChunkedCopies) {
 }
 
 }  // namespace
+
+}  // namespace file_helpers_test

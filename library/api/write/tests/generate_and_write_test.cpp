@@ -14,6 +14,9 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace generate_and_write_test {
+
 namespace {
 
 using api_testing::DibImage;
@@ -535,3 +538,5 @@ TEST_F(EarlierFile, BadArgumentsAreRefusedBeforeAnythingIsTouched) {
 }
 
 }  // namespace
+
+}  // namespace generate_and_write_test

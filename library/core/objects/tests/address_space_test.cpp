@@ -12,6 +12,9 @@
 #include "core/streams/stream.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace address_space_test {
+
 namespace {
 
 class AddressSpaceTest : public ::testing::Test {
@@ -123,3 +126,5 @@ TEST_F(AddressSpaceTest, TypesWithoutACopyKernelAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace address_space_test

@@ -8,6 +8,9 @@
 #include "core/codes.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace attributes_test {
+
 namespace {
 
 class AttributesTest : public ::testing::Test {
@@ -237,3 +240,5 @@ TEST_F(AttributesTest, DeadObjectsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace attributes_test

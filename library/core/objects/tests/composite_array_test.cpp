@@ -9,6 +9,9 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace composite_array_test {
+
 namespace {
 
 class CompositeArrayTest : public ::testing::Test {
@@ -98,3 +101,5 @@ TEST_F(CompositeArrayTest, DeletedElementIsNeverHandedOut) {
 }
 
 }  // namespace
+
+}  // namespace composite_array_test

@@ -11,6 +11,9 @@
 #include "plat/global_memory.h"
 #include "plat/temp_file.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace object_tree_test {
+
 namespace {
 
 class ObjectTreeTest : public ::testing::Test {
@@ -255,3 +258,5 @@ TEST_F(ObjectTreeTest, NamesAreKeptUntilRelease) {
 }
 
 }  // namespace
+
+}  // namespace object_tree_test

@@ -10,6 +10,9 @@
 #include "core/objects/attributes.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace tuple_test {
+
 namespace {
 
 class TupleTest : public ::testing::Test {
@@ -92,3 +95,5 @@ TEST_F(TupleTest, TypedTuples) {
 }
 
 }  // namespace
+
+}  // namespace tuple_test

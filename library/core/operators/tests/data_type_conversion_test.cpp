@@ -10,6 +10,9 @@
 #include "core/operators/tests/operator_test_support.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace data_type_conversion_test {
+
 namespace {
 
 using operator_test::GetElement;
@@ -292,3 +295,5 @@ TEST_P(RepositoryTest, RefusesMismatchedTypesAndWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace data_type_conversion_test

@@ -11,6 +11,9 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace operator_frame_test {
+
 namespace {
 
 using operator_test::GetElement;
@@ -298,3 +301,5 @@ TEST(FramePreconditions, ReportTheirCodes) {
 }
 
 }  // namespace
+
+}  // namespace operator_frame_test

@@ -8,6 +8,9 @@
 #include "core/status.h"
 #include "core/system/system.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace block_registry_test {
+
 namespace {
 
 class BlockRegistryTest : public ::testing::Test {
@@ -150,3 +153,5 @@ TEST(BlockRegistryCloseTest, TheCloseReleasesBlocksAndALateFreeDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace block_registry_test

@@ -11,6 +11,9 @@
 #include "core/system/system.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace error_log_test {
+
 namespace {
 
 using testing_support::ReadFileText;
@@ -67,3 +70,5 @@ TEST(ErrorLogTest, AnUnwritableLogLosesTheLineButKeepsTheError) {
 }
 
 }  // namespace
+
+}  // namespace error_log_test

@@ -7,6 +7,9 @@
 #include "core/codes.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace system_test {
+
 namespace {
 
 struct SystemAttributeCase {
@@ -124,3 +127,5 @@ TEST(SystemNameTest, ALogNameSwitchesReportingOn) {
 }
 
 }  // namespace
+
+}  // namespace system_test

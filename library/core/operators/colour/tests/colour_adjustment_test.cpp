@@ -11,6 +11,9 @@
 #include "core/operators/colour/tests/colour_test_fixture.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace colour_adjustment_test {
+
 namespace {
 
 using colour_test::Planes;
@@ -291,3 +294,5 @@ TEST_P(ColourAdjustTest, RefusesImagesWithoutThreeBandsOrBytes) {
 }
 
 }  // namespace
+
+}  // namespace colour_adjustment_test

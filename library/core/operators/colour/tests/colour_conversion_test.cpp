@@ -15,6 +15,9 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace colour_conversion_test {
+
 namespace {
 
 using operator_test::Geometry;
@@ -417,3 +420,5 @@ TEST_P(ColourTest, DestinationPrecisionIsSetAndUnreachedElementsStayZero) {
 }
 
 }  // namespace
+
+}  // namespace colour_conversion_test

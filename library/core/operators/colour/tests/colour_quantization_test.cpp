@@ -9,6 +9,9 @@
 #include "core/operators/point/error_diffusion.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace colour_quantization_test {
+
 namespace {
 
 using colour_test::Planes;
@@ -268,3 +271,5 @@ TEST_P(QuantizeTest, DitheredColoursEachGetTheirCell) {
 }
 
 }  // namespace
+
+}  // namespace colour_quantization_test

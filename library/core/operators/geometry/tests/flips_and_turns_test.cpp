@@ -11,6 +11,9 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace flips_and_turns_test {
+
 namespace {
 
 using geometry_test::Geometry;
@@ -267,3 +270,5 @@ TEST_P(FlipTurnTest, AgreesWithPamflip) {
 }
 
 }  // namespace
+
+}  // namespace flips_and_turns_test

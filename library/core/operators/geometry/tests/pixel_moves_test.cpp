@@ -14,6 +14,9 @@
 #include "core/byte_shuffle.h"
 #include "core/operators/geometry/geometry_codes.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace pixel_moves_test {
+
 namespace {
 
 int64_t PixelBytes(int64_t width, int32_t bits) { return (width * bits + 7) / 8; }
@@ -144,3 +147,5 @@ TEST(PixelMoves, TurnedRowsMatchTheReference) {
 }
 
 }  // namespace
+
+}  // namespace pixel_moves_test

@@ -10,6 +10,9 @@
 #include "core/operators/geometry/resample_mapping.h"
 #include "core/operators/geometry/resample_rows.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace resample_rows_test {
+
 namespace {
 
 using geometry::AxisMapping;
@@ -154,3 +157,5 @@ TEST(ResampleRows, BlendIsExactForEveryWeight) {
 }
 
 }  // namespace
+
+}  // namespace resample_rows_test

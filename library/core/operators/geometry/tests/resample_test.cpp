@@ -18,6 +18,9 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace resample_test {
+
 namespace {
 
 using geometry_test::Geometry;
@@ -689,3 +692,5 @@ TEST_P(ResampleTest, AreaAverageAgreesWithPamscale) {
 }
 
 }  // namespace
+
+}  // namespace resample_test

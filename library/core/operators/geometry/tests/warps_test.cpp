@@ -16,6 +16,9 @@
 #include "core/operators/geometry/tests/geometry_test_support.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace warps_test {
+
 namespace {
 
 using geometry_test::Geometry;
@@ -326,3 +329,5 @@ TEST_P(WarpTest, RefusalsWriteNothing) {
 }
 
 }  // namespace
+
+}  // namespace warps_test

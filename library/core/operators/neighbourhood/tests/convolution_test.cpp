@@ -10,6 +10,9 @@
 #include "core/operators/neighbourhood/kernel_rows.h"
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace convolution_test {
+
 namespace {
 
 using neighbourhood_test::Clip;
@@ -402,3 +405,5 @@ TEST(FloatQuotients, AgreeWithIntegerDivision) {
 }
 
 }  // namespace
+
+}  // namespace convolution_test

@@ -9,6 +9,9 @@
 #include "core/byte_shuffle.h"
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace dyadic_test {
+
 namespace {
 
 using neighbourhood_test::RepositoryTest;
@@ -230,3 +233,5 @@ TEST_P(CalculateTest, RefusesImagesThatAreNotBytes) {
 }
 
 }  // namespace
+
+}  // namespace dyadic_test

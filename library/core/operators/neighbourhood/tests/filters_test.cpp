@@ -14,6 +14,9 @@
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 #include "core/operators/neighbourhood/weighted_filter.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace filters_test {
+
 namespace {
 
 using neighbourhood_test::Clip;
@@ -332,3 +335,5 @@ TEST_P(FilterTest, SpherizeMapPaintsTheEllipse) {
 }
 
 }  // namespace
+
+}  // namespace filters_test

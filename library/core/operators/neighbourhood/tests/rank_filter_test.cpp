@@ -11,6 +11,9 @@
 #include "core/operators/neighbourhood/rank_selection.h"
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace rank_filter_test {
+
 namespace {
 
 using neighbourhood_test::ForEachAlignedElement;
@@ -351,3 +354,5 @@ TEST(RankSelector, NetworkAndHistogramAgreeWithSorting) {
 }
 
 }  // namespace
+
+}  // namespace rank_filter_test

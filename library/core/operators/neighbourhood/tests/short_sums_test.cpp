@@ -17,6 +17,9 @@
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 #include "core/operators/neighbourhood/weighted_filter.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace short_sums_test {
+
 namespace {
 
 using neighbourhood_test::Clip;
@@ -163,3 +166,5 @@ TEST_P(ShortSumsTest, GradientAndWeightedFiltersMatchTheDefinition) {
 }
 
 }  // namespace
+
+}  // namespace short_sums_test

@@ -9,6 +9,9 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace dither_test {
+
 namespace {
 
 using operator_test::Geometry;
@@ -285,3 +288,5 @@ TEST_P(DitherTest, RefusesLevelsOutOfRangeMethodsAndBitOrdersWithoutWriting) {
 }
 
 }  // namespace
+
+}  // namespace dither_test

@@ -8,6 +8,9 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace equalization_test {
+
 namespace {
 
 using operator_test::Geometry;
@@ -147,3 +150,5 @@ TEST_P(EqualizationTest, RefusesOtherTypes) {
 }
 
 }  // namespace
+
+}  // namespace equalization_test

@@ -7,6 +7,9 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace histogram_test {
+
 namespace {
 
 using operator_test::Geometry;
@@ -96,3 +99,5 @@ TEST_P(HistogramTest, RefusesBinCountsAndTypesItCannotServe) {
 }
 
 }  // namespace
+
+}  // namespace histogram_test

@@ -8,6 +8,9 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace lookup_table_test {
+
 namespace {
 
 using operator_test::Geometry;
@@ -112,3 +115,5 @@ TEST_P(LookupTableTest, RefusesShortTablesAndOtherTypesWithoutWriting) {
 }
 
 }  // namespace
+
+}  // namespace lookup_table_test

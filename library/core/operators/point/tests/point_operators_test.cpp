@@ -9,6 +9,9 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace point_operators_test {
+
 namespace {
 
 using operator_test::Geometry;
@@ -315,3 +318,5 @@ TEST_P(PointOperatorTest, BrightnessTableRefusesWhatItCannotFill) {
 }
 
 }  // namespace
+
+}  // namespace point_operators_test

@@ -9,6 +9,9 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
+// Apart from the names of the test files compiled beside it.
+namespace threshold_test {
+
 namespace {
 
 using operator_test::Geometry;
@@ -222,3 +225,5 @@ TEST(ThresholdOracle, AgreesWithPamditherbwThreshold) {
 }
 
 }  // namespace
+
+}  // namespace threshold_test
