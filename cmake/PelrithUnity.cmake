@@ -20,11 +20,6 @@
 #   rather than counting on a source before it.
 # - `using namespace` only inside a namespace or a function, never at file
 #   scope, where it would reach the sources after it.
-# - A test source of a program shared by several folders keeps its names,
-#   its cases too, in a namespace named after the file: a helper of its own
-#   can then neither clash with a neighbour's nor answer a neighbour's call.
-#   Its test suites are named apart from the other files' (GoogleTest
-#   refuses one suite name on two fixtures).
 # - In a static library a batch is one object, linked whole into every
 #   program that needs any of its sources: a source that changes a program by
 #   being linked in (sanitizer options, an object built at start-up, a

@@ -16,9 +16,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace caller_bitmap_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace caller_bitmap_test_cases {
 namespace {
 
 using api_testing::MakeDib;
@@ -174,5 +173,4 @@ TEST(CallerBitmaps, PixelsPastAShortColourTableAreReadInsideTheHandle) {
 }
 
 }  // namespace
-
-}  // namespace caller_bitmap_test
+}  // namespace caller_bitmap_test_cases

@@ -6,9 +6,8 @@
 
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace exports_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace exports_test_cases {
 namespace {
 
 std::set<std::string> NamesInVersionScript() {
@@ -44,5 +43,4 @@ TEST(ExportsTest, ExactlyTheListedEntryPointsAreExported) {
 }
 
 }  // namespace
-
-}  // namespace exports_test
+}  // namespace exports_test_cases

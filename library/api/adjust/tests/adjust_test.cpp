@@ -14,9 +14,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace adjust_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace adjust_test_cases {
 namespace {
 
 using api_testing::DibImage;
@@ -591,5 +590,4 @@ TEST(AdjustEntryPoints, LeaveTheCallersHandleAsItWas) {
 }
 
 }  // namespace
-
-}  // namespace adjust_test
+}  // namespace adjust_test_cases

@@ -15,9 +15,8 @@
 #include "Pelrith.h"
 #include "packed_dib.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace colour_mode_outputs_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace colour_mode_outputs_test_cases {
 namespace {
 
 using api_testing::ScopedHandle;
@@ -198,5 +197,4 @@ TEST(ColourModeOutputs, RunLengthSourcesGiveThePlainSourcesResults) {
 }
 
 }  // namespace
-
-}  // namespace colour_mode_outputs_test
+}  // namespace colour_mode_outputs_test_cases

@@ -11,9 +11,8 @@
 #include "Pelrith.h"
 #include "packed_dib.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace colour_modes_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace colour_modes_test_cases {
 namespace {
 
 using api_testing::DibImage;
@@ -320,5 +319,4 @@ TEST(ColourModes, RefusesBadArguments) {
 }
 
 }  // namespace
-
-}  // namespace colour_modes_test
+}  // namespace colour_modes_test_cases

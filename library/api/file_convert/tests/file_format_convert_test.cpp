@@ -12,9 +12,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace file_format_convert_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace file_format_convert_test_cases {
 namespace {
 
 using api_testing::ParsePnm;
@@ -307,5 +306,4 @@ TEST_F(FileConvert, SourceEqualToTarget) {
 }
 
 }  // namespace
-
-}  // namespace file_format_convert_test
+}  // namespace file_format_convert_test_cases

@@ -10,9 +10,8 @@
 #include "Pelrith.h"
 #include "packed_dib.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace distortion_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace distortion_test_cases {
 namespace {
 
 using api_testing::DibImage;
@@ -200,5 +199,4 @@ TEST(DistortionEntryPoints, RefusesBadArguments) {
 }
 
 }  // namespace
-
-}  // namespace distortion_test
+}  // namespace distortion_test_cases

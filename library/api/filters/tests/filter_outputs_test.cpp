@@ -18,9 +18,8 @@
 #include "core/byte_shuffle.h"
 #include "packed_dib.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace filter_outputs_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace filter_outputs_test_cases {
 namespace {
 
 using api_testing::ScopedHandle;
@@ -247,5 +246,4 @@ TEST(FilterOutputs, RunLengthSourcesGiveThePlainSourcesResults) {
 }
 
 }  // namespace
-
-}  // namespace filter_outputs_test
+}  // namespace filter_outputs_test_cases

@@ -15,9 +15,8 @@
 #include "plat/fault_injection.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace filters_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace filters_test_cases {
 namespace {
 
 using api_testing::DibImage;
@@ -438,5 +437,4 @@ TEST(TwoImageEntryPoints, RefusesBadArgumentsAndMismatchedModes) {
 }
 
 }  // namespace
-
-}  // namespace filters_test
+}  // namespace filters_test_cases

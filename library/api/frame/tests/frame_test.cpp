@@ -11,9 +11,8 @@
 #include "core/objects/attributes.h"
 #include "packed_dib.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace frame_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace frame_test_cases {
 namespace {
 
 using api_testing::DibSpec;
@@ -194,5 +193,4 @@ TEST(PackedBitmapFrame, FourBitLevelsFillWholePixels) {
 }
 
 }  // namespace
-
-}  // namespace frame_test
+}  // namespace frame_test_cases

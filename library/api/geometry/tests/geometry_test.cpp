@@ -21,9 +21,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace geometry_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace geometry_test_cases {
 namespace {
 
 using api_testing::DibImage;
@@ -628,5 +627,4 @@ TEST(CompositeResampling, WidenedBilevelPages) {
 }
 
 }  // namespace
-
-}  // namespace geometry_test
+}  // namespace geometry_test_cases

@@ -15,9 +15,8 @@
 #include "packed_dib.h"
 #include "plat/fault_injection.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace packed_turns_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace packed_turns_test_cases {
 namespace {
 
 using api_testing::ScopedHandle;
@@ -262,5 +261,4 @@ TEST(PackedTurns, FailedAllocationGivesMinusOne) {
 }
 
 }  // namespace
-
-}  // namespace packed_turns_test
+}  // namespace packed_turns_test_cases

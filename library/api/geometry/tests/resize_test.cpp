@@ -16,9 +16,8 @@
 #include "packed_dib.h"
 #include "plat/fault_injection.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace resize_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace resize_test_cases {
 namespace {
 
 using api_testing::DibSpec;
@@ -240,5 +239,4 @@ TEST(Resize, AnExhaustedHeapGivesNoResult) {
 }
 
 }  // namespace
-
-}  // namespace resize_test
+}  // namespace resize_test_cases

@@ -10,9 +10,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace memory_convert_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace memory_convert_test_cases {
 namespace {
 
 using api_testing::MakeDib;
@@ -113,5 +112,4 @@ TEST(MemoryConvert, BadSizesAndFailuresKeepTheByteCount) {
 }
 
 }  // namespace
-
-}  // namespace memory_convert_test
+}  // namespace memory_convert_test_cases

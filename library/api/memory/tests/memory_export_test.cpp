@@ -9,9 +9,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace memory_export_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace memory_export_test_cases {
 namespace {
 
 using api_testing::DibSpec;
@@ -110,5 +109,4 @@ TEST(MemoryExport, FailuresKeepTheByteCountAndLeaveNoTemporaryFile) {
 }
 
 }  // namespace
-
-}  // namespace memory_export_test
+}  // namespace memory_export_test_cases

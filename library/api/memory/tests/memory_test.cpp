@@ -11,9 +11,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace memory_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace memory_test_cases {
 namespace {
 
 using api_testing::ScopedHandle;
@@ -114,5 +113,4 @@ TEST(MemorySource, AShortSizeIsNeverReadPast) {
 }
 
 }  // namespace
-
-}  // namespace memory_test
+}  // namespace memory_test_cases

@@ -22,9 +22,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace page_control_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace page_control_test_cases {
 namespace {
 
 using api_testing::MakeDib;
@@ -791,5 +790,4 @@ TEST_F(PageControl, TheChainKeptBetweenAppendsIsCheckedAgainstTheFile) {
 }
 
 }  // namespace
-
-}  // namespace page_control_test
+}  // namespace page_control_test_cases

@@ -13,9 +13,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace jpeg_bitmap_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace jpeg_bitmap_test_cases {
 namespace {
 
 using api_testing::ScopedHandle;
@@ -195,5 +194,4 @@ TEST(JpegBitmaps, ReadsArePinnedByteForByteAndMatchDjpeg) {
 }
 
 }  // namespace
-
-}  // namespace jpeg_bitmap_test
+}  // namespace jpeg_bitmap_test_cases

@@ -16,9 +16,8 @@
 #include "tests/support/patch_byte.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace read_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace read_test_cases {
 namespace {
 
 using api_testing::ReadDib;
@@ -650,5 +649,4 @@ TEST(ReadCorpus, TiffImagesReadOrAreRefusedCleanly) {
 }
 
 }  // namespace
-
-}  // namespace read_test
+}  // namespace read_test_cases

@@ -18,9 +18,8 @@
 #include "packed_dib.h"
 #include "tests/support/tiff_test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace refused_files_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace refused_files_test_cases {
 namespace {
 
 using api_testing::ScopedHandle;
@@ -257,5 +256,4 @@ TEST(RefusedFiles, EveryTiffPageGetsTheStatusOfTheFirstRowItFits) {
 }
 
 }  // namespace
-
-}  // namespace refused_files_test
+}  // namespace refused_files_test_cases

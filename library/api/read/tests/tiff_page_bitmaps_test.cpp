@@ -15,9 +15,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace tiff_page_bitmaps_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace tiff_page_bitmaps_test_cases {
 namespace {
 
 using testing_support::ReadFileBytes;
@@ -284,5 +283,4 @@ TEST_F(TiffPagesPinned, EveryPageRangeReadsToItsPinnedBytes) {
 }
 
 }  // namespace
-
-}  // namespace tiff_page_bitmaps_test
+}  // namespace tiff_page_bitmaps_test_cases

@@ -7,9 +7,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace file_helpers_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace file_helpers_test_cases {
 namespace {
 
 using api_testing::DibImage;
@@ -96,5 +95,4 @@ TEST(FileHelpers, WholeFilesAndChunkedCopies) {
 }
 
 }  // namespace
-
-}  // namespace file_helpers_test
+}  // namespace file_helpers_test_cases

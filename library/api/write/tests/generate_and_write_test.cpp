@@ -14,9 +14,8 @@
 #include "packed_dib.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace generate_and_write_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace generate_and_write_test_cases {
 namespace {
 
 using api_testing::DibImage;
@@ -538,5 +537,4 @@ TEST_F(EarlierFile, BadArgumentsAreRefusedBeforeAnythingIsTouched) {
 }
 
 }  // namespace
-
-}  // namespace generate_and_write_test
+}  // namespace generate_and_write_test_cases

@@ -12,9 +12,8 @@
 #include "core/streams/stream.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace address_space_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace address_space_test_cases {
 namespace {
 
 class AddressSpaceTest : public ::testing::Test {
@@ -126,5 +125,4 @@ TEST_F(AddressSpaceTest, TypesWithoutACopyKernelAreRefused) {
 }
 
 }  // namespace
-
-}  // namespace address_space_test
+}  // namespace address_space_test_cases

@@ -8,9 +8,8 @@
 #include "core/codes.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace attributes_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace attributes_test_cases {
 namespace {
 
 class AttributesTest : public ::testing::Test {
@@ -240,5 +239,4 @@ TEST_F(AttributesTest, DeadObjectsAreRefused) {
 }
 
 }  // namespace
-
-}  // namespace attributes_test
+}  // namespace attributes_test_cases

@@ -9,9 +9,8 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace composite_array_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace composite_array_test_cases {
 namespace {
 
 class CompositeArrayTest : public ::testing::Test {
@@ -101,5 +100,4 @@ TEST_F(CompositeArrayTest, DeletedElementIsNeverHandedOut) {
 }
 
 }  // namespace
-
-}  // namespace composite_array_test
+}  // namespace composite_array_test_cases

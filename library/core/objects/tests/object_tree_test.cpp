@@ -11,9 +11,8 @@
 #include "plat/global_memory.h"
 #include "plat/temp_file.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace object_tree_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace object_tree_test_cases {
 namespace {
 
 class ObjectTreeTest : public ::testing::Test {
@@ -258,5 +257,4 @@ TEST_F(ObjectTreeTest, NamesAreKeptUntilRelease) {
 }
 
 }  // namespace
-
-}  // namespace object_tree_test
+}  // namespace object_tree_test_cases

@@ -10,9 +10,8 @@
 #include "core/objects/attributes.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace tuple_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace tuple_test_cases {
 namespace {
 
 class TupleTest : public ::testing::Test {
@@ -95,5 +94,4 @@ TEST_F(TupleTest, TypedTuples) {
 }
 
 }  // namespace
-
-}  // namespace tuple_test
+}  // namespace tuple_test_cases

@@ -10,9 +10,8 @@
 #include "core/operators/tests/operator_test_support.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace data_type_conversion_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace data_type_conversion_test_cases {
 namespace {
 
 using operator_test::GetElement;
@@ -295,5 +294,4 @@ TEST_P(RepositoryTest, RefusesMismatchedTypesAndWritesNothing) {
 }
 
 }  // namespace
-
-}  // namespace data_type_conversion_test
+}  // namespace data_type_conversion_test_cases

@@ -11,9 +11,8 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace operator_frame_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace operator_frame_test_cases {
 namespace {
 
 using operator_test::GetElement;
@@ -301,5 +300,4 @@ TEST(FramePreconditions, ReportTheirCodes) {
 }
 
 }  // namespace
-
-}  // namespace operator_frame_test
+}  // namespace operator_frame_test_cases

@@ -8,9 +8,8 @@
 #include "core/status.h"
 #include "core/system/system.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace block_registry_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace block_registry_test_cases {
 namespace {
 
 class BlockRegistryTest : public ::testing::Test {
@@ -153,5 +152,4 @@ TEST(BlockRegistryCloseTest, TheCloseReleasesBlocksAndALateFreeDoesNothing) {
 }
 
 }  // namespace
-
-}  // namespace block_registry_test
+}  // namespace block_registry_test_cases

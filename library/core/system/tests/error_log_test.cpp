@@ -11,9 +11,8 @@
 #include "core/system/system.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace error_log_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace error_log_test_cases {
 namespace {
 
 using testing_support::ReadFileText;
@@ -70,5 +69,4 @@ TEST(ErrorLogTest, AnUnwritableLogLosesTheLineButKeepsTheError) {
 }
 
 }  // namespace
-
-}  // namespace error_log_test
+}  // namespace error_log_test_cases

@@ -7,9 +7,8 @@
 #include "core/codes.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace system_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace system_test_cases {
 namespace {
 
 struct SystemAttributeCase {
@@ -127,5 +126,4 @@ TEST(SystemNameTest, ALogNameSwitchesReportingOn) {
 }
 
 }  // namespace
-
-}  // namespace system_test
+}  // namespace system_test_cases

@@ -11,9 +11,8 @@
 #include "core/operators/colour/tests/colour_test_fixture.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace colour_adjustment_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace colour_adjustment_test_cases {
 namespace {
 
 using colour_test::Planes;
@@ -294,5 +293,4 @@ TEST_P(ColourAdjustTest, RefusesImagesWithoutThreeBandsOrBytes) {
 }
 
 }  // namespace
-
-}  // namespace colour_adjustment_test
+}  // namespace colour_adjustment_test_cases

@@ -15,9 +15,8 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace colour_conversion_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace colour_conversion_test_cases {
 namespace {
 
 using operator_test::Geometry;
@@ -420,5 +419,4 @@ TEST_P(ColourTest, DestinationPrecisionIsSetAndUnreachedElementsStayZero) {
 }
 
 }  // namespace
-
-}  // namespace colour_conversion_test
+}  // namespace colour_conversion_test_cases

@@ -9,9 +9,8 @@
 #include "core/operators/point/error_diffusion.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace colour_quantization_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace colour_quantization_test_cases {
 namespace {
 
 using colour_test::Planes;
@@ -271,5 +270,4 @@ TEST_P(QuantizeTest, DitheredColoursEachGetTheirCell) {
 }
 
 }  // namespace
-
-}  // namespace colour_quantization_test
+}  // namespace colour_quantization_test_cases

@@ -11,9 +11,8 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace flips_and_turns_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace flips_and_turns_test_cases {
 namespace {
 
 using geometry_test::Geometry;
@@ -270,5 +269,4 @@ TEST_P(FlipTurnTest, AgreesWithPamflip) {
 }
 
 }  // namespace
-
-}  // namespace flips_and_turns_test
+}  // namespace flips_and_turns_test_cases

@@ -14,9 +14,8 @@
 #include "core/byte_shuffle.h"
 #include "core/operators/geometry/geometry_codes.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace pixel_moves_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace pixel_moves_test_cases {
 namespace {
 
 int64_t PixelBytes(int64_t width, int32_t bits) { return (width * bits + 7) / 8; }
@@ -147,5 +146,4 @@ TEST(PixelMoves, TurnedRowsMatchTheReference) {
 }
 
 }  // namespace
-
-}  // namespace pixel_moves_test
+}  // namespace pixel_moves_test_cases

@@ -10,9 +10,8 @@
 #include "core/operators/geometry/resample_mapping.h"
 #include "core/operators/geometry/resample_rows.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace resample_rows_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace resample_rows_test_cases {
 namespace {
 
 using geometry::AxisMapping;
@@ -157,5 +156,4 @@ TEST(ResampleRows, BlendIsExactForEveryWeight) {
 }
 
 }  // namespace
-
-}  // namespace resample_rows_test
+}  // namespace resample_rows_test_cases

@@ -18,9 +18,8 @@
 #include "core/status.h"
 #include "tests/support/test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace resample_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace resample_test_cases {
 namespace {
 
 using geometry_test::Geometry;
@@ -692,5 +691,4 @@ TEST_P(ResampleTest, AreaAverageAgreesWithPamscale) {
 }
 
 }  // namespace
-
-}  // namespace resample_test
+}  // namespace resample_test_cases

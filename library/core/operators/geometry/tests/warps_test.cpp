@@ -16,9 +16,8 @@
 #include "core/operators/geometry/tests/geometry_test_support.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace warps_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace warps_test_cases {
 namespace {
 
 using geometry_test::Geometry;
@@ -329,5 +328,4 @@ TEST_P(WarpTest, RefusalsWriteNothing) {
 }
 
 }  // namespace
-
-}  // namespace warps_test
+}  // namespace warps_test_cases

@@ -10,9 +10,8 @@
 #include "core/operators/neighbourhood/kernel_rows.h"
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace convolution_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace convolution_test_cases {
 namespace {
 
 using neighbourhood_test::Clip;
@@ -405,5 +404,4 @@ TEST(FloatQuotients, AgreeWithIntegerDivision) {
 }
 
 }  // namespace
-
-}  // namespace convolution_test
+}  // namespace convolution_test_cases

@@ -9,9 +9,8 @@
 #include "core/byte_shuffle.h"
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace dyadic_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace dyadic_test_cases {
 namespace {
 
 using neighbourhood_test::RepositoryTest;
@@ -233,5 +232,4 @@ TEST_P(CalculateTest, RefusesImagesThatAreNotBytes) {
 }
 
 }  // namespace
-
-}  // namespace dyadic_test
+}  // namespace dyadic_test_cases

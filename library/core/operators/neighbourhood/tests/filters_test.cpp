@@ -14,9 +14,8 @@
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 #include "core/operators/neighbourhood/weighted_filter.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace filters_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace filters_test_cases {
 namespace {
 
 using neighbourhood_test::Clip;
@@ -335,5 +334,4 @@ TEST_P(FilterTest, SpherizeMapPaintsTheEllipse) {
 }
 
 }  // namespace
-
-}  // namespace filters_test
+}  // namespace filters_test_cases

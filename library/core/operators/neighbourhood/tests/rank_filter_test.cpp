@@ -11,9 +11,8 @@
 #include "core/operators/neighbourhood/rank_selection.h"
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace rank_filter_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace rank_filter_test_cases {
 namespace {
 
 using neighbourhood_test::ForEachAlignedElement;
@@ -354,5 +353,4 @@ TEST(RankSelector, NetworkAndHistogramAgreeWithSorting) {
 }
 
 }  // namespace
-
-}  // namespace rank_filter_test
+}  // namespace rank_filter_test_cases

@@ -17,9 +17,8 @@
 #include "core/operators/neighbourhood/tests/neighbourhood_test_support.h"
 #include "core/operators/neighbourhood/weighted_filter.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace short_sums_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace short_sums_test_cases {
 namespace {
 
 using neighbourhood_test::Clip;
@@ -166,5 +165,4 @@ TEST_P(ShortSumsTest, GradientAndWeightedFiltersMatchTheDefinition) {
 }
 
 }  // namespace
-
-}  // namespace short_sums_test
+}  // namespace short_sums_test_cases

@@ -9,9 +9,8 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace dither_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace dither_test_cases {
 namespace {
 
 using operator_test::Geometry;
@@ -288,5 +287,4 @@ TEST_P(DitherTest, RefusesLevelsOutOfRangeMethodsAndBitOrdersWithoutWriting) {
 }
 
 }  // namespace
-
-}  // namespace dither_test
+}  // namespace dither_test_cases

@@ -8,9 +8,8 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace equalization_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace equalization_test_cases {
 namespace {
 
 using operator_test::Geometry;
@@ -150,5 +149,4 @@ TEST_P(EqualizationTest, RefusesOtherTypes) {
 }
 
 }  // namespace
-
-}  // namespace equalization_test
+}  // namespace equalization_test_cases

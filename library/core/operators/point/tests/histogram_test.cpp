@@ -7,9 +7,8 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace histogram_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace histogram_test_cases {
 namespace {
 
 using operator_test::Geometry;
@@ -99,5 +98,4 @@ TEST_P(HistogramTest, RefusesBinCountsAndTypesItCannotServe) {
 }
 
 }  // namespace
-
-}  // namespace histogram_test
+}  // namespace histogram_test_cases

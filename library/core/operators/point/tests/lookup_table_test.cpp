@@ -8,9 +8,8 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace lookup_table_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace lookup_table_test_cases {
 namespace {
 
 using operator_test::Geometry;
@@ -115,5 +114,4 @@ TEST_P(LookupTableTest, RefusesShortTablesAndOtherTypesWithoutWriting) {
 }
 
 }  // namespace
-
-}  // namespace lookup_table_test
+}  // namespace lookup_table_test_cases

@@ -9,9 +9,8 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace point_operators_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace point_operators_test_cases {
 namespace {
 
 using operator_test::Geometry;
@@ -318,5 +317,4 @@ TEST_P(PointOperatorTest, BrightnessTableRefusesWhatItCannotFill) {
 }
 
 }  // namespace
-
-}  // namespace point_operators_test
+}  // namespace point_operators_test_cases

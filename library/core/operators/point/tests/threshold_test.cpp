@@ -9,9 +9,8 @@
 #include "core/operators/point/tests/point_test_fixture.h"
 #include "core/status.h"
 
-// Apart from the names of the test files compiled beside it.
-namespace threshold_test {
-
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace threshold_test_cases {
 namespace {
 
 using operator_test::Geometry;
@@ -225,5 +224,4 @@ TEST(ThresholdOracle, AgreesWithPamditherbwThreshold) {
 }
 
 }  // namespace
-
-}  // namespace threshold_test
+}  // namespace threshold_test_cases
