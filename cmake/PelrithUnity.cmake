@@ -15,7 +15,10 @@
 # - Names it keeps to itself (anonymous namespace, static) are not also used
 #   by another source of the same folder and target: name them for what they
 #   are ("kRankValues", not "kValues"), or put a constant two sources share
-#   into a header of the folder.
+#   into a header of the folder. A test file may instead keep its helpers and
+#   cases in a namespace named for the file (<file>_cases): no neighbour's
+#   call reaches them, though its own calls of names it does not define still
+#   meet those its neighbours keep.
 # - A macro it defines is #undef'd at its end; it includes what it uses
 #   rather than counting on a source before it.
 # - `using namespace` only inside a namespace or a function, never at file

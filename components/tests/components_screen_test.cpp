@@ -28,6 +28,8 @@
 #include "plat/text.h"
 
 namespace components::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace components_screen_test_cases {
 namespace {
 
 using namespace plat;
@@ -309,4 +311,5 @@ TEST_F(ComponentsOnScreen, AShortShineGradientAndTheLeaderLineHint) {
 }
 
 }  // namespace
+}  // namespace components_screen_test_cases
 }  // namespace components::test

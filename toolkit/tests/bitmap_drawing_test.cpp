@@ -16,6 +16,8 @@
 #include "zlk/bitmap_drawing.h"
 
 namespace zlk::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace bitmap_drawing_test_cases {
 namespace {
 
 constexpr plat::COLORREF kA = 0x0000C0, kB = 0xC00000, kKey = 0x00FF00;
@@ -325,4 +327,5 @@ TEST_F(BitmapDrawingTest, ScreenCopyTakesTheRectangleSize) {
 }
 
 }  // namespace
+}  // namespace bitmap_drawing_test_cases
 }  // namespace zlk::test

@@ -10,6 +10,8 @@
 #include "zlk/button_face.h"
 
 namespace zlk::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace button_face_test_cases {
 namespace {
 
 using ButtonFaceTest = ToolkitTest;
@@ -163,4 +165,5 @@ TEST_F(ButtonFaceTest, StandardGlyphsComeFromTheToolkitsStrip) {
 }
 
 }  // namespace
+}  // namespace button_face_test_cases
 }  // namespace zlk::test

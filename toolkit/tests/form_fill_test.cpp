@@ -18,6 +18,8 @@
 #include "zlk/image_list_item.h"
 
 namespace zlk::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace form_fill_test_cases {
 namespace {
 
 constexpr plat::COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kFormColor = 0x336699;
@@ -161,4 +163,5 @@ TEST_F(FormFillTest, AFreedListIsForgottenAndTheFormPaintsItself) {
 }
 
 }  // namespace
+}  // namespace form_fill_test_cases
 }  // namespace zlk::test

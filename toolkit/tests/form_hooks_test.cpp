@@ -24,6 +24,8 @@
 #include "zlk/image_list_item.h"
 
 namespace zlk::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace form_hooks_test_cases {
 namespace {
 
 using plat::COLORREF;
@@ -212,4 +214,5 @@ TEST_F(FormHooksTest, TheFormsNextWindowIsDressedAgainAndItsOldOnesEndReachesThe
 }
 
 }  // namespace
+}  // namespace form_hooks_test_cases
 }  // namespace zlk::test

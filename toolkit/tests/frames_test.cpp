@@ -10,6 +10,8 @@
 #include "zlk/frames.h"
 
 namespace zlk::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace frames_test_cases {
 namespace {
 
 constexpr plat::COLORREF kBack = 0xFFFFFF;
@@ -187,4 +189,5 @@ TEST_F(FramesTest, DisabledTriangleIsEmbossed) {
 }
 
 }  // namespace
+}  // namespace frames_test_cases
 }  // namespace zlk::test

@@ -11,6 +11,8 @@
 #include "zlk/gradients.h"
 
 namespace zlk::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace gradients_test_cases {
 namespace {
 
 using GradientsTest = ToolkitTest;
@@ -159,4 +161,5 @@ TEST_F(GradientsTest, PaintWithItsOwnPaletteLeavesNothingBehind) {
 }
 
 }  // namespace
+}  // namespace gradients_test_cases
 }  // namespace zlk::test

@@ -19,6 +19,8 @@
 #include "zlk/region_frames.h"
 
 namespace zlk::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace region_frames_test_cases {
 namespace {
 
 using plat::HRGN;
@@ -368,4 +370,5 @@ TEST_F(RegionFramesTest, AFrameThroughAMovedOriginLandsShifted) {
 }
 
 }  // namespace
+}  // namespace region_frames_test_cases
 }  // namespace zlk::test

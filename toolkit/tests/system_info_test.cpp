@@ -20,6 +20,8 @@
 #include "zlk/system_info.h"
 
 namespace zlk {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace system_info_test_cases {
 namespace {
 
 using namespace plat;  // the window styles of the layout table
@@ -257,4 +259,5 @@ TEST_F(SystemInfoTest, MachineQueries) {
 }
 
 }  // namespace
+}  // namespace system_info_test_cases
 }  // namespace zlk

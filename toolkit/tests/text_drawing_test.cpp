@@ -15,6 +15,8 @@
 #include "zlk/text_drawing.h"
 
 namespace zlk::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace text_drawing_test_cases {
 namespace {
 
 constexpr int kCellHeight = 10;  // PlatTest: cells 5 wide, 10 high
@@ -346,4 +348,5 @@ TEST_F(TextDrawingTest, ButtonLayoutDrawsTheArrowBesideTheText) {
 }
 
 }  // namespace
+}  // namespace text_drawing_test_cases
 }  // namespace zlk::test

@@ -25,6 +25,8 @@
 #include "plat/user.h"
 
 namespace mirrask::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace acquire_sane_test_cases {
 namespace {
 
 using namespace plat;
@@ -256,7 +258,7 @@ TEST_F(SaneAcquireTest, EverySaveFormatOfTheProgramAtEveryDepthIsWrittenOrRefuse
     for (size_t d = 0; d < std::size(kDepths); ++d) {
       const int16_t depth = kDepths[d];
       const int bits = item.bits[d];
-      SCOPED_TRACE(testing::Message() << item.name << " at depth " << depth);
+      SCOPED_TRACE(::testing::Message() << item.name << " at depth " << depth);
       const std::string folder = WorkPath(std::string("t_") + item.name + "_" + std::to_string(depth));
       fs::create_directories(folder);
       AcquireHost host;
@@ -820,7 +822,7 @@ TEST_F(DeviceScriptTest, ACancelFromATimerAtAnyPointAroundAPageStartEndsAsACance
       {"sane_get_parameters", 3, 0, true, kSaneIoError, 2},
   };
   for (const Point& p : points) {
-    SCOPED_TRACE(testing::Message() << (p.is_after ? "after " : "before ") << p.call << " of frame " << p.frame
+    SCOPED_TRACE(::testing::Message() << (p.is_after ? "after " : "before ") << p.call << " of frame " << p.frame
                                     << " at byte " << p.at_bytes << ", the cancel answered with " << p.answer);
     const std::string folder = WorkPath("cancel " + std::to_string(&p - points));
     fs::create_directories(folder);
@@ -861,7 +863,7 @@ TEST_F(DeviceScriptTest, ACancelWhileTheBackendsThreadRunsReachesTheDeviceOnlyOn
       {"sane_read", page_bytes / 2, false},
   };
   for (const Point& p : points) {
-    SCOPED_TRACE(testing::Message() << (p.is_after ? "after " : "before ") << p.call << " of frame 2 at byte "
+    SCOPED_TRACE(::testing::Message() << (p.is_after ? "after " : "before ") << p.call << " of frame 2 at byte "
                                     << p.at_bytes);
     const std::string folder = WorkPath("busy " + std::to_string(&p - points));
     fs::create_directories(folder);
@@ -911,4 +913,5 @@ TEST_F(SaneAcquireTest, SourceSelectionReportsAMissingDeviceAndKeepsTheNameOnCan
 }
 
 }  // namespace
+}  // namespace acquire_sane_test_cases
 }  // namespace mirrask::test

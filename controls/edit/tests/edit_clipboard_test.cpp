@@ -15,6 +15,8 @@
 #include "plat/packed_dib.h"
 
 namespace ondavel::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace edit_clipboard_test_cases {
 namespace {
 
 using namespace plat;
@@ -271,4 +273,5 @@ TEST_F(EditClipboardTest, ADamagedClipboardBitmapIsRefusedWith1001) {
 }
 
 }  // namespace
+}  // namespace edit_clipboard_test_cases
 }  // namespace ondavel::test

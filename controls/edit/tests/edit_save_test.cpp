@@ -13,6 +13,8 @@
 #include "tests/support/test_support.h"
 
 namespace ondavel::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace edit_save_test_cases {
 namespace {
 
 using namespace plat;
@@ -290,4 +292,5 @@ TEST_F(EditPagesTest, GetPageCountOfOtherFiles) {
 }
 
 }  // namespace
+}  // namespace edit_save_test_cases
 }  // namespace ondavel::test

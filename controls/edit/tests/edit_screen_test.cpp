@@ -17,6 +17,8 @@
 #include "test_site.h"
 
 namespace ondavel::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace edit_screen_test_cases {
 namespace {
 
 using namespace plat;
@@ -97,4 +99,5 @@ TEST_F(EditScreenTest, TheControlShowsItsImageAtItsViewsCentre) {
 }
 
 }  // namespace
+}  // namespace edit_screen_test_cases
 }  // namespace ondavel::test

@@ -11,6 +11,8 @@
 #include "plat/user.h"
 
 namespace plat::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace control_bars_test_cases {
 namespace {
 
 using ControlBarsTest = GuiTest;
@@ -279,4 +281,5 @@ TEST_F(ControlBarsTest, ToolbarLaysOutClicksAndShowsTooltips) {
 }
 
 }  // namespace
+}  // namespace control_bars_test_cases
 }  // namespace plat::test

@@ -15,6 +15,8 @@
 #include "plat/testing/pixels.h"
 
 namespace plat::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace list_view_test_cases {
 namespace {
 
 // A parent that records the list view's notices and answers
@@ -415,4 +417,5 @@ TEST_F(ListViewTest, RowsScrollIntoViewAndHitTestsFindThem) {
 }
 
 }  // namespace
+}  // namespace list_view_test_cases
 }  // namespace plat::test

@@ -3,6 +3,8 @@
 #include "test_control.h"
 
 namespace plat {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace prop_exchange_test_cases {
 namespace {
 
 using testctl::CTestCtl;
@@ -141,4 +143,5 @@ TEST(PropExchange, UnsignedValuesKeepTheirRange) {
 }
 
 }  // namespace
+}  // namespace prop_exchange_test_cases
 }  // namespace plat

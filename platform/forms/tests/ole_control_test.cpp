@@ -23,6 +23,8 @@
 #include "test_control.h"
 
 namespace plat::test {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace ole_control_test_cases {
 namespace {
 
 namespace rec = recording;
@@ -404,4 +406,5 @@ TEST_F(OleControlTest, PropertiesPersistThroughABag) {
 }
 
 }  // namespace
+}  // namespace ole_control_test_cases
 }  // namespace plat::test

@@ -9,6 +9,8 @@
 #include "plat/forms/strings.h"
 #include "plat/testing/fixture.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace settings_test_cases {
 namespace {
 
 using namespace plat;
@@ -177,3 +179,4 @@ TEST_F(SettingsTest, ReadOnlyRegIniFileReadsButRefusesWrites) {
 }
 
 }  // namespace
+}  // namespace settings_test_cases

@@ -16,6 +16,8 @@
 #include "plat/testing/child_process.h"
 #include "tests/support/test_support.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace locked_file_test_cases {
 namespace {
 
 using plat::File;
@@ -91,3 +93,4 @@ TEST(LockedFileTest, AFileRenamedOverTheNameWhileWaitingIsTheOneLocked) {
 }
 
 }  // namespace
+}  // namespace locked_file_test_cases

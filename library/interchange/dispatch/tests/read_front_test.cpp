@@ -22,6 +22,8 @@
 #include "interchange/gif/gif_file.h"
 #include "tests/support/test_support.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace read_front_test_cases {
 namespace {
 
 using testing_support::ScopedTempDir;
@@ -358,3 +360,4 @@ TEST_F(ReadFrontTest, PagesAreReadIntoACompositeArray) {
 }
 
 }  // namespace
+}  // namespace read_front_test_cases

@@ -18,6 +18,8 @@
 #include "plat/fault_injection.h"
 #include "tests/support/test_support.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace write_dispatch_test_cases {
 namespace {
 
 using testing_support::ReadFileText;
@@ -300,3 +302,4 @@ TEST_F(WriteDispatchTest, MultiPageTiffCodesEveryPage) {
 }
 
 }  // namespace
+}  // namespace write_dispatch_test_cases

@@ -10,6 +10,8 @@
 #include "interchange/io/bit_reader.h"
 #include "interchange/io/byte_sink.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace bit_writer_test_cases {
 namespace {
 
 struct Code {
@@ -133,3 +135,4 @@ TEST(BitWriter, AFullSinkFailsTheFlush) {
 }
 
 }  // namespace
+}  // namespace bit_writer_test_cases

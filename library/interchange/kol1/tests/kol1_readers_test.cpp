@@ -22,6 +22,8 @@
 #include "tests/support/patch_byte.h"
 #include "tests/support/test_support.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace kol1_readers_test_cases {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -274,3 +276,4 @@ TEST_F(Kol1Test, RunStreamRefusesDamagedAndCutFiles) {
 }
 
 }  // namespace
+}  // namespace kol1_readers_test_cases

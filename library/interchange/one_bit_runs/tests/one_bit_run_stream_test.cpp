@@ -13,6 +13,8 @@
 #include "interchange/io/bit_writer.h"
 #include "interchange/one_bit_runs/one_bit_run_stream.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace one_bit_run_stream_test_cases {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -301,3 +303,4 @@ TEST(OneBitRunStream, CountsRowFlagsBeforeTheEndPair) {
 }
 
 }  // namespace
+}  // namespace one_bit_run_stream_test_cases

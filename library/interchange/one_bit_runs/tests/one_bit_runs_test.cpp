@@ -17,6 +17,8 @@
 #include "interchange/io/bit_writer.h"
 #include "interchange/one_bit_runs/one_bit_run_stream.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace one_bit_runs_test_cases {
 namespace {
 
 class OneBitRunsTest : public testing::Test {
@@ -185,3 +187,4 @@ TEST_F(OneBitRunsTest, FillsTheRowsAfterTheEndOfTheCodeWithUnsetPixels) {
 }
 
 }  // namespace
+}  // namespace one_bit_runs_test_cases

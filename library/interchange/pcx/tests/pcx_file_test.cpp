@@ -21,6 +21,8 @@
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/test_support.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace pcx_file_test_cases {
 namespace {
 
 using jpeg_test::Raster;
@@ -551,3 +553,4 @@ TEST_F(PcxFile, SurplusOfTheLastRunIsDropped) {
 }
 
 }  // namespace
+}  // namespace pcx_file_test_cases

@@ -19,6 +19,8 @@
 #include "interchange/png/tests/png_test_support.h"
 #include "tests/support/test_support.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace png_reader_test_cases {
 namespace {
 
 using png_test::PngBuilder;
@@ -308,3 +310,4 @@ TEST_F(PngReader, PackedBitmapTargetTakesBottomUpBgrRowsCutToItsLength) {
 }
 
 }  // namespace
+}  // namespace png_reader_test_cases

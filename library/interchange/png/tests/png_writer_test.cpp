@@ -17,6 +17,8 @@
 #include "interchange/png/tests/png_test_support.h"
 #include "tests/support/test_support.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace png_writer_test_cases {
 namespace {
 
 using png_test::Pam;
@@ -281,3 +283,4 @@ TEST_F(PngWriter, ImagesInFilesAndInMemoryGiveTheSameFile) {
 }
 
 }  // namespace
+}  // namespace png_writer_test_cases

@@ -22,6 +22,8 @@
 #include "interchange/wbmp/wbmp_file.h"
 #include "tests/support/test_support.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace wbmp_file_test_cases {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -235,3 +237,4 @@ TEST_F(WbmpTest, WriterRefusesWhatOnePlaneOfOneBitCannotHold) {
 }
 
 }  // namespace
+}  // namespace wbmp_file_test_cases

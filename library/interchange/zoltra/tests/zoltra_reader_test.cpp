@@ -22,6 +22,8 @@
 #include "tests/support/test_support.h"
 #include "tests/support/tiff_test_support.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace zoltra_reader_test_cases {
 namespace {
 
 using testing_support::RunCommand;
@@ -523,3 +525,4 @@ TEST_F(ZoltraReaderTest, HostileFiles) {
 }
 
 }  // namespace
+}  // namespace zoltra_reader_test_cases

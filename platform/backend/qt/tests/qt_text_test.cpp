@@ -15,6 +15,8 @@
 #include "plat/text.h"
 
 namespace plat {
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace qt_text_test_cases {
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -137,4 +139,5 @@ TEST_F(QtTextTest, CaptionAtZeroAndNinetyDegrees) {
 }
 
 }  // namespace
+}  // namespace qt_text_test_cases
 }  // namespace plat
