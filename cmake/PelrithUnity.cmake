@@ -23,6 +23,9 @@
 #   rather than counting on a source before it.
 # - `using namespace` only inside a namespace or a function, never at file
 #   scope, where it would reach the sources after it.
+# - In a test program shared by several tests, its test suites are named
+#   apart from the other files' (GoogleTest refuses one suite name on two
+#   fixtures, even in two namespaces).
 # - In a static library a batch is one object, linked whole into every
 #   program that needs any of its sources: a source that changes a program by
 #   being linked in (sanitizer options, an object built at start-up, a
