@@ -9,9 +9,23 @@
 # (user + system) of everything it ran and its job count, with the totals so
 # far.
 # Knobs: PELRITH_JOBS (parallel jobs, default: all cores), PELRITH_FUZZ_SECONDS
-# (seconds per fuzz target, default 5).
+# (seconds per fuzz target, default 5), PELRITH_CORPUS_DIR (the third-party
+# test files, default ../shared/corpus), PELRITH_REQUIRE_CORPUS=1 (CI: stop at
+# once when that folder is missing, rather than skip its tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+corpus=${PELRITH_CORPUS_DIR:-$(realpath -m ../shared/corpus)}
+require_corpus=OFF
+if [[ ! -d "$corpus" ]]; then
+  if [[ "${PELRITH_REQUIRE_CORPUS:-0}" != 0 ]]; then
+    echo "test: the corpus of third-party test files is missing: no folder '$corpus'" \
+      "(PELRITH_REQUIRE_CORPUS is set; PELRITH_CORPUS_DIR names the folder)" >&2
+    exit 1
+  fi
+  echo "test: WARNING: no corpus at '$corpus': the corpus tests are skipped" >&2
+fi
+[[ "${PELRITH_REQUIRE_CORPUS:-0}" != 0 ]] && require_corpus=ON
 
 # The leak checker of clang-14's runtime takes a dynamic thread-local block
 # of glibc's for a block of an old layout when its address happens to lie 16
@@ -50,7 +64,9 @@ phase() {
     "(so far $((SECONDS - started)) s wall, $cpu CPU s)"
 }
 
-configure() { cmake --preset "$1" >/dev/null; }
+configure() {
+  cmake --preset "$1" -DPELRITH_CORPUS_DIR="$corpus" -DPELRITH_REQUIRE_CORPUS=$require_corpus >/dev/null
+}
 
 # fuzz_one <binary>: a short libFuzzer run from the target's saved corpus and
 # its regression inputs; on failure the log's tail is printed.
@@ -138,3 +154,4 @@ phase "default build" default_build
 phase "default tests" ctest --preset default -j "$jobs"
 # One at a time: they share the screen.
 jobs=1 phase "screen tests" scripts/screen-tests.sh
+[[ -d "$corpus" ]] || echo "test: WARNING: no corpus at '$corpus': the corpus tests were skipped" >&2
