@@ -28,6 +28,7 @@ constexpr TextRow kTexts[] = {
     {SCompressedStreamDamaged, "The compressed stream is damaged"},
     {SCompressedStreamTooLarge, "The compressed stream decodes to more than the %d bytes its data can hold"},
     {SCompressedDataTooLarge, "%d bytes cannot be stored compressed: a reader takes at most %d bytes back"},
+    {SLoadTooLarge, "Loading takes more than the %d bytes that %d bytes of data may take"},
     {SLengthOutOfRange, "The stream gives a length of %d bytes where %d bytes remain"},
     {SShortStringTooLong, "A text of %d bytes does not fit a short string of at most 255 bytes"},
     {SBitmapHasNoImage, "The bitmap has no image to write"},
@@ -104,6 +105,7 @@ constexpr TextRow kTexts[] = {
     {SListCountDamaged, "The list gives %d items where %d bytes remain"},
     {SListOffsetDamaged, "The list gives a record offset of %d in a file of %d bytes"},
     {SListIndexOutOfRange, "List item %d does not exist in a list of %d items"},
+    {SListTooLargeToStore, "Loading these items takes %d bytes, more than a reader takes from %d bytes (at most %d)"},
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ constexpr int SBadMaxEntries = 61011;           // "%d" the value refused
 constexpr int SItemTooLong = 61012;             // "%d" the item's bytes
 constexpr int SCompressedStreamTooLarge = 61013;  // "%d" the most bytes its data may decode to
 constexpr int SCompressedDataTooLarge = 61014;    // "%d" the data's bytes, "%d" the most a reader takes
+constexpr int SLoadTooLarge = 61015;              // "%d" the most a load may take, "%d" the bytes it reads from
 
 // 61100: system information.
 constexpr int SInfoCaptionFirst = 61100;        // + an info kind: its caption (61100-61141)
@@ -50,6 +51,7 @@ constexpr int SListKindUnknown = 61504;         // "%d" the kind
 constexpr int SListCountDamaged = 61505;        // "%d" the count, "%d" the bytes remaining
 constexpr int SListOffsetDamaged = 61506;       // "%d" the offset, "%d" the file size
 constexpr int SListIndexOutOfRange = 61507;     // "%d" the index, "%d" the count
+constexpr int SListTooLargeToStore = 61508;     // "%d" what loading takes, "%d" the bytes written, "%d" the most
 
 // 61600: the self-painted edit's search and context menu.
 constexpr int SSearchCaption = 61601;

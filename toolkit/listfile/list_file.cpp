@@ -1,12 +1,15 @@
 // List files: the magics and suffixes of the kinds, indexed data with its
 // offset table, the stream form, and reading one record through the table.
-// Count and every offset are checked against the file before they are used.
+// Count and every offset are checked against the file before they are used;
+// each load has one budget of the stream's size for all its items.
 #include "zlk/list_file.h"
 
 #include <array>
 
 #include "common/checked_reads.h"
+#include "common/destination_guard.h"
 #include "common/texts.h"
+#include "listfile/record_load.h"
 #include "plat/forms/exceptions.h"
 
 namespace zlk {
@@ -68,13 +71,40 @@ std::vector<int32_t> ReadOffsets(plat::TStream& stream, int32_t count) {
   return offsets;
 }
 
-void ReadRecords(plat::TStream& stream, TZLKListItemClassType kind, int32_t count, const TZLKRecordSink& sink) {
+// Every item is taken from the budget before the first is made, so that a
+// file of more items than it may hold is refused before any of them.
+void ReadRecords(plat::TStream& stream, TZLKListItemClassType kind, int32_t count, TZLKLoadBudget& budget,
+                 const TZLKRecordSink& sink) {
+  budget.Take(int64_t{count} * kZLKListItemBytes);
   if (sink.OnCount) sink.OnCount(count);
   for (int32_t i = 0; i < count; ++i) {
-    TZLKListRecord record = ZLKReadListRecord(stream, kind);
+    TZLKListRecord record = ZLKReadListRecord(stream, kind, budget);
     sink.OnRecord(record);
   }
 }
+
+// Writes records and refuses, with the stream cut back to where the writer
+// began, what a reader of the bytes written would refuse: the items and what
+// reading each record back takes, against the budget of those bytes.
+class LoadableWrite {
+ public:
+  explicit LoadableWrite(plat::TStream& stream) : stream_(stream), guard_(stream), start_(stream.Position()) {}
+  void Write(TZLKListItemClassType kind, const TZLKListRecord& record) {
+    WriteRecordUnchecked(stream_, kind, record);
+    load_bytes_ += kZLKListItemBytes + RecordLoadBytes(kind, record);
+  }
+  // With the stream at the end of what was written.
+  void Finish() {
+    RequireLoadable(load_bytes_, stream_.Position() - start_);
+    guard_.Dismiss();
+  }
+
+ private:
+  plat::TStream& stream_;
+  DestinationGuard guard_;
+  int64_t start_;
+  int64_t load_bytes_ = 0;
+};
 
 // A sink that keeps every record.
 TZLKRecordSink Collect(std::vector<TZLKListRecord>& records) {
@@ -102,8 +132,12 @@ std::string ZLKICGetItemSuffix(TZLKListItemClassType kind, bool with_dot) {
 void ZLKWriteIndexedData(plat::TStream& stream, TZLKListItemClassType kind,
                          const std::vector<TZLKListRecord>& records) {
   const auto count = static_cast<int32_t>(records.size());
+  LoadableWrite write(stream);
   WriteInt32(stream, count);
-  if (count == 0) return;
+  if (count == 0) {
+    write.Finish();
+    return;
+  }
   // The table is reserved, the records written, then the table filled in.
   const int64_t table_at = stream.Position();
   const std::vector<uint8_t> reserved(static_cast<size_t>(count) * kOffsetBytes, 0);
@@ -112,19 +146,21 @@ void ZLKWriteIndexedData(plat::TStream& stream, TZLKListItemClassType kind,
   positions.reserve(records.size());
   for (const TZLKListRecord& record : records) {
     positions.push_back(stream.Position());
-    ZLKWriteListRecord(stream, kind, record);
+    write.Write(kind, record);
   }
   const int64_t end = stream.Position();
   if (end > INT32_MAX) ZLKRaise<plat::EWriteError>(SItemTooLong, {static_cast<long long>(end)});
   stream.SetPosition(table_at);
   for (int64_t position : positions) WriteInt32(stream, static_cast<int32_t>(position));
   stream.SetPosition(end);
+  write.Finish();
 }
 
 void ZLKReadIndexedData(plat::TStream& stream, TZLKListItemClassType kind, const TZLKRecordSink& sink) {
+  TZLKLoadBudget budget(stream.Size());
   const int32_t count = ReadCount(stream, kOffsetBytes);
   if (count > 0) ReadOffsets(stream, count);
-  ReadRecords(stream, kind, count, sink);
+  ReadRecords(stream, kind, count, budget, sink);
 }
 
 std::vector<TZLKListRecord> ZLKReadIndexedData(plat::TStream& stream, TZLKListItemClassType kind) {
@@ -134,14 +170,17 @@ std::vector<TZLKListRecord> ZLKReadIndexedData(plat::TStream& stream, TZLKListIt
 }
 
 void ZLKWriteStreamData(plat::TStream& stream, TZLKListItemClassType kind, const std::vector<TZLKListRecord>& records) {
+  LoadableWrite write(stream);
   WriteInt32(stream, static_cast<int32_t>(records.size()));
-  for (const TZLKListRecord& record : records) ZLKWriteListRecord(stream, kind, record);
+  for (const TZLKListRecord& record : records) write.Write(kind, record);
+  write.Finish();
 }
 
 void ZLKReadStreamData(plat::TStream& stream, TZLKListItemClassType kind, const TZLKRecordSink& sink) {
+  TZLKLoadBudget budget(stream.Size());
   // Every record holds at least its flag byte.
   const int32_t count = ReadCount(stream, 1);
-  ReadRecords(stream, kind, count, sink);
+  ReadRecords(stream, kind, count, budget, sink);
 }
 
 std::vector<TZLKListRecord> ZLKReadStreamData(plat::TStream& stream, TZLKListItemClassType kind) {
@@ -203,7 +242,9 @@ bool ZLKListReadRecordAt(plat::TStream& stream, const std::vector<int32_t>* offs
     ZLKRaise<plat::EReadError>(SListOffsetDamaged, {offset, static_cast<long long>(stream.Size())});
   }
   stream.SetPosition(offset);
-  record = ZLKReadListRecord(stream, kind);
+  TZLKLoadBudget budget(stream.Size());
+  budget.Take(kZLKListItemBytes);
+  record = ZLKReadListRecord(stream, kind, budget);
   return true;
 }
 

@@ -1,13 +1,15 @@
 // One item record: the flag byte, the optional description and identifier,
 // then the kind's data. Blocks of bytes (bitmap images, texts, blobs,
 // waves) are stored as an int32 size and the bytes, or compressed as a
-// compressed stream; sizes are checked against the bytes that remain
-// before anything is allocated.
+// compressed stream; sizes are checked against the bytes that remain, and
+// taken from the load's budget, before anything is allocated.
 #include <algorithm>
 #include <span>
 
 #include "common/checked_reads.h"
+#include "common/destination_guard.h"
 #include "common/texts.h"
+#include "listfile/record_load.h"
 #include "plat/forms/exceptions.h"
 #include "plat/utf8.h"
 #include "zlk/list_file.h"
@@ -74,12 +76,34 @@ void WriteBlock(plat::TStream& stream, const std::vector<uint8_t>& bytes, bool c
   SaveCompressedStream(source, stream, source.Size(), limit);
 }
 
-std::vector<uint8_t> ReadBlock(plat::TStream& stream, bool compressed, const TZLKDecodedLimit& limit) {
-  if (!compressed) return ReadLengthPrefixed(stream);
-  plat::TMemoryStream decoded;
-  LoadCompressedStream(stream, decoded, limit);
-  return std::vector<uint8_t>(decoded.Memory(), decoded.Memory() + decoded.Length());
+// The block's bytes, allocated once at their size after the budget took it.
+std::vector<uint8_t> ReadBlock(plat::TStream& stream, bool compressed, const TZLKDecodedLimit& limit,
+                               TZLKLoadBudget& budget) {
+  if (compressed) return ZLKLoadCompressedBytes(stream, limit, &budget);
+  const int32_t length = ReadCheckedLength(stream);
+  budget.Take(length);
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  if (length > 0) stream.ReadBuffer(bytes.data(), length);
+  return bytes;
 }
+
+// The lines a string list makes of a text: each ends at CR LF, CR or LF,
+// or where the text ends.
+int64_t TextLineCount(std::span<const uint8_t> text) {
+  int64_t lines = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    ++lines;
+    const auto end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                                  [](uint8_t c) { return c == '\r' || c == '\n'; });
+    if (end == text.end()) break;
+    at = static_cast<size_t>(end - text.begin());
+    at += *end == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+  }
+  return lines;
+}
+
+int64_t TextLineBytes(std::span<const uint8_t> text) { return TextLineCount(text) * kZLKTextLineBytes; }
 
 [[noreturn]] void RaiseDamaged() { ZLKRaise<plat::EReadError>(SListRecordDamaged); }
 
@@ -124,7 +148,7 @@ void WriteImageListData(plat::TStream& stream, const TZLKListRecord& record) {
   if (record.masked) WriteBlock(stream, record.mask_strip, record.compressed, ZLKBitmapImageLimit());
 }
 
-void ReadImageListData(plat::TStream& stream, TZLKListRecord& record) {
+void ReadImageListData(plat::TStream& stream, TZLKListRecord& record, TZLKLoadBudget& budget) {
   record.height = ReadInt32(stream);
   record.width = ReadInt32(stream);
   record.alloc_by = ReadInt32(stream);
@@ -143,17 +167,17 @@ void ReadImageListData(plat::TStream& stream, TZLKListRecord& record) {
     RequireStripSize(head, strip_width, record.height);
     return ZLKBmpDeclaredBytes(head);
   }};
-  record.strip = ReadBlock(stream, record.compressed, strip_limit);
+  record.strip = ReadBlock(stream, record.compressed, strip_limit, budget);
   RequireStripSize(record.strip, strip_width, record.height);
   if (record.masked) {
-    record.mask_strip = ReadBlock(stream, record.compressed, strip_limit);
+    record.mask_strip = ReadBlock(stream, record.compressed, strip_limit, budget);
     RequireStripSize(record.mask_strip, strip_width, record.height);
   }
 }
 
 }  // namespace
 
-void ZLKWriteListRecord(plat::TStream& stream, TZLKListItemClassType kind, const TZLKListRecord& record) {
+void WriteRecordUnchecked(plat::TStream& stream, TZLKListItemClassType kind, const TZLKListRecord& record) {
   uint8_t flags = PixelFormatFlag(record.pixel_format);
   if (record.compressed) flags |= kFlagCompressed;
   if (!record.description.empty()) flags |= kFlagDescription;
@@ -177,7 +201,40 @@ void ZLKWriteListRecord(plat::TStream& stream, TZLKListItemClassType kind, const
   }
 }
 
+int64_t RecordLoadBytes(TZLKListItemClassType kind, const TZLKListRecord& record) {
+  if (kind == icImageList) {
+    if (record.image_count <= 0) return 0;
+    const auto strip_bytes = static_cast<int64_t>(record.strip.size());
+    return record.masked ? strip_bytes + static_cast<int64_t>(record.mask_strip.size()) : strip_bytes;
+  }
+  if (!HasPayloadFlag(kind) || !record.has_payload) return 0;
+  const auto payload_bytes = static_cast<int64_t>(record.payload.size());
+  return kind == icStringList ? payload_bytes + TextLineBytes(record.payload) : payload_bytes;
+}
+
+void RequireLoadable(int64_t load_bytes, int64_t written_bytes) {
+  const int64_t most = ZLKDecodedBytesFor(written_bytes);
+  if (load_bytes > most) {
+    ZLKRaise<plat::EWriteError>(
+        SListTooLargeToStore,
+        {static_cast<long long>(load_bytes), static_cast<long long>(written_bytes), static_cast<long long>(most)});
+  }
+}
+
+void ZLKWriteListRecord(plat::TStream& stream, TZLKListItemClassType kind, const TZLKListRecord& record) {
+  DestinationGuard guard(stream);
+  const int64_t start = stream.Position();
+  WriteRecordUnchecked(stream, kind, record);
+  RequireLoadable(RecordLoadBytes(kind, record), stream.Position() - start);
+  guard.Dismiss();
+}
+
 TZLKListRecord ZLKReadListRecord(plat::TStream& stream, TZLKListItemClassType kind) {
+  TZLKLoadBudget budget(stream.Size());
+  return ZLKReadListRecord(stream, kind, budget);
+}
+
+TZLKListRecord ZLKReadListRecord(plat::TStream& stream, TZLKListItemClassType kind, TZLKLoadBudget& budget) {
   TZLKListRecord record;
   const uint8_t flags = stReadByte(stream);
   record.compressed = (flags & kFlagCompressed) != 0;
@@ -186,14 +243,20 @@ TZLKListRecord ZLKReadListRecord(plat::TStream& stream, TZLKListItemClassType ki
   if (flags & kFlagIdent) record.ident = ReadInt32(stream);
   record.has_payload = HasPayloadFlag(kind) && (flags & kFlagPayload) != 0;
   switch (kind) {
-    case icImageList: ReadImageListData(stream, record); break;
+    case icImageList: ReadImageListData(stream, record, budget); break;
     case icBitmap:
-    case icStringList:
     case icWave:
-      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed, PayloadLimit(kind));
+      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed, PayloadLimit(kind), budget);
+      break;
+    case icStringList:
+      if (record.has_payload) {
+        record.payload = ReadBlock(stream, record.compressed, PayloadLimit(kind), budget);
+        // Each line becomes a string of its own once the item holds the text.
+        budget.Take(TextLineBytes(record.payload));
+      }
       break;
     case icGeneric:
-      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed, PayloadLimit(kind));
+      if (record.has_payload) record.payload = ReadBlock(stream, record.compressed, PayloadLimit(kind), budget);
       record.file_name = stReadString(stream);
       break;
     default: ZLKRaise<plat::EReadError>(SListKindUnknown, {static_cast<int>(kind)});

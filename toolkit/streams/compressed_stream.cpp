@@ -2,12 +2,14 @@
 // one coded chunk of at most 32781 source bytes each. The reader trusts none
 // of the lengths: the total must fit the stream, every block length must lie
 // in 1..32782 and inside the total, and the stream must end exactly at 0.
-// Each block is decoded onto the destination's end as it comes, and the
-// decoded bytes may not pass what the data can hold.
+// The blocks are decoded once to learn what they decode to, which may not
+// pass what the data can hold nor the load's budget, and only then decoded
+// again into memory allocated once at that size.
 #include <algorithm>
 #include <vector>
 
 #include "common/checked_reads.h"
+#include "common/destination_guard.h"
 #include "common/texts.h"
 #include "plat/forms/exceptions.h"
 #include "zlk/lzrw.h"
@@ -34,34 +36,91 @@ uint32_t U32At(std::span<const uint8_t> bytes, size_t at) {
   return static_cast<uint32_t>(DecodeInt32Le(bytes.data() + at));
 }
 
-int64_t UndeclaredLimit(int64_t coded_bytes) {
-  return std::min(kZLKMaxDecodedBytes, std::max(kZLKUndeclaredFloorBytes, kZLKUndeclaredExpansion * coded_bytes));
-}
-
-// Restores a destination's size and position unless dismissed.
-class DestinationGuard {
- public:
-  explicit DestinationGuard(plat::TStream& dest) : dest_(dest), size_(dest.Size()), position_(dest.Position()) {}
-  ~DestinationGuard() {
-    if (is_dismissed_) return;
-    try {
-      dest_.SetSize(size_);
-      dest_.SetPosition(position_);
-    } catch (...) {
-      // The refusal on its way out says what went wrong; a file that cannot
-      // be cut back is left to its own stream's clean-up.
-    }
-  }
-  void Dismiss() { is_dismissed_ = true; }
-
- private:
-  plat::TStream& dest_;
-  int64_t size_;
-  int64_t position_;
-  bool is_dismissed_ = false;
+// Reused by both walks over the blocks: one coded block and what it decodes to.
+struct BlockBuffers {
+  std::vector<uint8_t> block = std::vector<uint8_t>(kZLKLZRWBlockBytes);
+  std::vector<uint8_t> decoded = std::vector<uint8_t>(kZLKLZRWBlockBytes);
 };
 
+// Reads the blocks of a stream whose total was just read, handing what each
+// decodes to to `take`; every length is checked before it is used.
+template <class Take>
+void WalkBlocks(plat::TStream& source, int32_t total, BlockBuffers& buffers, Take take) {
+  while (total > 0) {
+    if (total <= kBlockHeaderBytes) RaiseDamaged();
+    const int32_t length = ReadInt32(source);
+    if (length < 1 || length > static_cast<int32_t>(kZLKLZRWBlockBytes) || length > total - kBlockHeaderBytes) {
+      RaiseDamaged();
+    }
+    source.ReadBuffer(buffers.block.data(), length);
+    const uint16_t produced =
+        ZLKLZRWDecompress(std::span<const uint8_t>(buffers.block.data(), static_cast<size_t>(length)), buffers.decoded);
+    take(std::span<const uint8_t>(buffers.decoded.data(), produced));
+    total -= length + kBlockHeaderBytes;
+  }
+}
+
+// What the stream decodes to, learnt by decoding it without keeping a byte:
+// past what `limit` and the coded bytes allow it is refused, and the budget
+// takes it, all before the caller allocates anything for it.
+int64_t MeasureDecoded(plat::TStream& source, int32_t total, const TZLKDecodedLimit& limit, TZLKLoadBudget* budget,
+                       BlockBuffers& buffers) {
+  int64_t max_bytes = ZLKDecodedBytesFor(total);
+  bool is_head = true;
+  int64_t decoded_bytes = 0;
+  WalkBlocks(source, total, buffers, [&](std::span<const uint8_t> decoded) {
+    if (is_head && limit.declared) max_bytes = std::min(max_bytes, limit.declared(decoded));
+    is_head = false;
+    decoded_bytes += static_cast<int64_t>(decoded.size());
+    if (decoded_bytes > max_bytes) {
+      ZLKRaise<plat::EReadError>(SCompressedStreamTooLarge, {static_cast<long long>(max_bytes)});
+    }
+    // Refused as soon as the load has less left than is decoded so far.
+    if (budget != nullptr && decoded_bytes > budget->Left()) budget->Take(decoded_bytes);
+  });
+  if (budget != nullptr) budget->Take(decoded_bytes);
+  return decoded_bytes;
+}
+
+// Decodes the stream at the source's position twice: once to measure it,
+// then into the memory `reserve` allocates for the measured size, handing
+// each block to `put`. The second walk must give what the first measured.
+template <class Reserve, class Put>
+void DecodeMeasured(plat::TStream& source, const TZLKDecodedLimit& limit, TZLKLoadBudget* budget, Reserve reserve,
+                    Put put) {
+  const int32_t total = ReadCheckedLength(source);
+  const int64_t blocks_at = source.Position();
+  BlockBuffers buffers;
+  const int64_t decoded_bytes = MeasureDecoded(source, total, limit, budget, buffers);
+  reserve(decoded_bytes);
+  source.SetPosition(blocks_at);
+  int64_t put_bytes = 0;
+  WalkBlocks(source, total, buffers, [&](std::span<const uint8_t> decoded) {
+    put_bytes += static_cast<int64_t>(decoded.size());
+    if (put_bytes > decoded_bytes) RaiseDamaged();
+    put(decoded);
+  });
+  if (put_bytes != decoded_bytes) RaiseDamaged();
+}
+
 }  // namespace
+
+int64_t ZLKDecodedBytesFor(int64_t stored_bytes) {
+  const int64_t expanded = stored_bytes > kZLKMaxDecodedBytes / kZLKDecodedExpansion
+                               ? kZLKMaxDecodedBytes
+                               : kZLKDecodedExpansion * stored_bytes;
+  return std::min(kZLKMaxDecodedBytes, std::max(kZLKDecodedFloorBytes, expanded));
+}
+
+TZLKLoadBudget::TZLKLoadBudget(int64_t source_bytes)
+    : source_bytes_(source_bytes), limit_(ZLKDecodedBytesFor(source_bytes)) {}
+
+void TZLKLoadBudget::Take(int64_t bytes) {
+  if (bytes > Left()) {
+    ZLKRaise<plat::EReadError>(SLoadTooLarge, {static_cast<long long>(limit_), static_cast<long long>(source_bytes_)});
+  }
+  taken_ += bytes;
+}
 
 int64_t ZLKBmpDeclaredBytes(std::span<const uint8_t> head) {
   const auto none = static_cast<int64_t>(head.size());
@@ -124,7 +183,7 @@ void SaveCompressedStream(plat::TStream& source, plat::TStream& dest, int64_t co
     count -= got;
   }
   // What a reader would refuse is not written: it could never be read back.
-  const int64_t max_bytes = std::min(declared_bytes, limit.declared ? kZLKMaxDecodedBytes : UndeclaredLimit(total));
+  const int64_t max_bytes = std::min(declared_bytes, ZLKDecodedBytesFor(total));
   if (plain_bytes > max_bytes) {
     ZLKRaise<plat::EWriteError>(SCompressedDataTooLarge,
                                 {static_cast<long long>(plain_bytes), static_cast<long long>(max_bytes)});
@@ -136,36 +195,29 @@ void SaveCompressedStream(plat::TStream& source, plat::TStream& dest, int64_t co
   guard.Dismiss();
 }
 
-void LoadCompressedStream(plat::TStream& source, plat::TStream& dest, const TZLKDecodedLimit& limit) {
-  int32_t total = ReadCheckedLength(source);
+void LoadCompressedStream(plat::TStream& source, plat::TStream& dest, const TZLKDecodedLimit& limit,
+                          TZLKLoadBudget* budget) {
   DestinationGuard guard(dest);
-  dest.SetPosition(dest.Size());
-  int64_t max_bytes = limit.declared ? kZLKMaxDecodedBytes : UndeclaredLimit(total);
-  bool is_head = true;
-  int64_t decoded_bytes = 0;
-  std::vector<uint8_t> block(kZLKLZRWBlockBytes);
-  std::vector<uint8_t> decoded(kZLKLZRWBlockBytes);
-  while (total > 0) {
-    if (total <= kBlockHeaderBytes) RaiseDamaged();
-    const int32_t length = ReadInt32(source);
-    if (length < 1 || length > static_cast<int32_t>(kZLKLZRWBlockBytes) || length > total - kBlockHeaderBytes) {
-      RaiseDamaged();
-    }
-    source.ReadBuffer(block.data(), length);
-    const uint16_t produced =
-        ZLKLZRWDecompress(std::span<const uint8_t>(block.data(), static_cast<size_t>(length)), decoded);
-    if (is_head && limit.declared) {
-      max_bytes = std::min(max_bytes, limit.declared(std::span<const uint8_t>(decoded.data(), produced)));
-    }
-    is_head = false;
-    decoded_bytes += produced;
-    if (decoded_bytes > max_bytes) {
-      ZLKRaise<plat::EReadError>(SCompressedStreamTooLarge, {static_cast<long long>(max_bytes)});
-    }
-    dest.WriteBuffer(decoded.data(), produced);
-    total -= length + kBlockHeaderBytes;
-  }
+  DecodeMeasured(
+      source, limit, budget,
+      [&dest](int64_t decoded_bytes) {
+        const int64_t end = dest.Size();
+        dest.SetSize(end + decoded_bytes);
+        dest.SetPosition(end);
+      },
+      [&dest](std::span<const uint8_t> decoded) {
+        dest.WriteBuffer(decoded.data(), static_cast<int64_t>(decoded.size()));
+      });
   guard.Dismiss();
+}
+
+std::vector<uint8_t> ZLKLoadCompressedBytes(plat::TStream& source, const TZLKDecodedLimit& limit,
+                                            TZLKLoadBudget* budget) {
+  std::vector<uint8_t> bytes;
+  DecodeMeasured(
+      source, limit, budget, [&bytes](int64_t decoded_bytes) { bytes.reserve(static_cast<size_t>(decoded_bytes)); },
+      [&bytes](std::span<const uint8_t> decoded) { bytes.insert(bytes.end(), decoded.begin(), decoded.end()); });
+  return bytes;
 }
 
 }  // namespace zlk

@@ -1,8 +1,8 @@
 // Decoded sizes of compressed streams: blocks that each stand for thousands
 // of bytes are refused once they pass what their data can hold, with no
 // large block of memory taken on the way; data that declare their size (a
-// bitmap) decode as far as their header says, however well they compress;
-// data a reader would refuse are not written.
+// bitmap) decode as far as their header says, within what their coded bytes
+// allow; data a reader would refuse are not written.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -132,7 +132,7 @@ TEST_F(DecodedSizeTest, MaximalBlocksAreRefusedBeforeTheyTakeMuchMemory) {
 
 TEST_F(DecodedSizeTest, ABitmapDecodesAsFarAsItsHeaderDeclares) {
   // 3000 x 1000 white pixels at 24 bits: 9 MB that compress about a
-  // thousandfold, far beyond what data without a header may.
+  // thousandfold, within the 16 MiB any stream may decode to.
   plat::TBitmap white;
   white.SetPixelFormat(plat::TPixelFormat::pf24bit);
   white.SetSize(3000, 1000);

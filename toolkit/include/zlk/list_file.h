@@ -10,8 +10,16 @@
 // table, offsets must lie inside the file, sizes and strings must fit in the
 // bytes that remain, image-list sizes must be positive with count x Width at
 // most 32768, and each strip must be exactly count x Width by Height. A
-// breach raises plat::EReadError and nothing beyond the file's size is
-// allocated.
+// breach raises plat::EReadError.
+//
+// A load's memory is bounded by what it reads from: one TZLKLoadBudget of
+// the stream's size serves the whole load (a file, a stream form, one
+// record), and takes kZLKListItemBytes for each of Count items before the
+// first is read, every payload and strip at its decoded size before it is
+// allocated, and kZLKTextLineBytes for each line of a text. What passes the
+// budget is refused with EReadError. The writers refuse with EWriteError,
+// the stream cut back to where they began, what a reader of the bytes they
+// wrote would refuse.
 #ifndef ZLK_LIST_FILE_H_
 #define ZLK_LIST_FILE_H_
 
@@ -21,11 +29,20 @@
 #include <vector>
 
 #include "plat/forms/streams.h"
+#include "zlk/stream_utils.h"
 
 namespace zlk {
 
 enum class TZLKListItemClassType { icImageList, icBitmap, icWave, icStringList, icGeneric, icRTF, icInvalid };
 using enum TZLKListItemClassType;
+
+// What an item takes in memory besides its payload (its object, its
+// record), as a load's budget counts it.
+constexpr int64_t kZLKListItemBytes = 512;
+// What a line of a text takes once a string list holds it, besides its
+// characters: a string of its own, and half as much again while the list
+// grows.
+constexpr int64_t kZLKTextLineBytes = 64;
 
 // The colour depth a bitmap is stored with: its own, 1, 4 or 8 bits.
 enum class TZLKSavePixelFormat { spfDefault, spfMono, spf4bit, spf8bit };
@@ -75,9 +92,11 @@ struct TZLKListRecord {
 };
 
 // One record at the stream's position; the reader leaves the stream after
-// it. The writer cuts the description and file name to 255 bytes.
+// it. The writer cuts the description and file name to 255 bytes. The reader
+// without a budget has one of the stream's own.
 void ZLKWriteListRecord(plat::TStream& stream, TZLKListItemClassType kind, const TZLKListRecord& record);
 TZLKListRecord ZLKReadListRecord(plat::TStream& stream, TZLKListItemClassType kind);
+TZLKListRecord ZLKReadListRecord(plat::TStream& stream, TZLKListItemClassType kind, TZLKLoadBudget& budget);
 
 // Called with the checked Count before the first record, then with each
 // record as it is read, so that a reader keeps one record at a time.

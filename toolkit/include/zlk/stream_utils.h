@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "plat/forms/bitmap.h"
 #include "plat/forms/streams.h"
@@ -27,20 +28,39 @@ constexpr int kZLKDepth256 = 256;       // 8 bits
 
 // How many bytes one compressed stream may decode to. A few coded bytes can
 // stand for thousands of decoded ones, so a reader takes no more than its
-// data can hold: data that declare their own size (a bitmap file image, a
-// wave) are held to what their header declares, through `declared`, which is
-// asked once with the first decoded block and answers the most bytes the
-// data may have (the bytes it was given when they hold no such header).
-// Data that declare nothing (texts, stored files) may decode to
-// kZLKUndeclaredExpansion times their coded bytes, and never less than
-// kZLKUndeclaredFloorBytes. No stream decodes to more than
-// kZLKMaxDecodedBytes.
+// data can hold: no stream decodes to more than ZLKDecodedBytesFor its coded
+// bytes (kZLKDecodedExpansion times them, never less than
+// kZLKDecodedFloorBytes, never more than kZLKMaxDecodedBytes), however large
+// a size its data declare. Data that declare their own size (a bitmap file
+// image, a wave) are held to what their header declares as well, through
+// `declared`, which is asked once with the first decoded block and answers
+// the most bytes the data may have (the bytes it was given when they hold no
+// such header).
 struct TZLKDecodedLimit {
   std::function<int64_t(std::span<const uint8_t> head)> declared;
 };
-constexpr int64_t kZLKUndeclaredExpansion = 64;
-constexpr int64_t kZLKUndeclaredFloorBytes = int64_t{16} << 20;
+constexpr int64_t kZLKDecodedExpansion = 64;
+constexpr int64_t kZLKDecodedFloorBytes = int64_t{16} << 20;
 constexpr int64_t kZLKMaxDecodedBytes = int64_t{1} << 30;
+int64_t ZLKDecodedBytesFor(int64_t stored_bytes);
+
+// What one load may keep in memory in all, shared by everything it reads
+// (every item of a list file, not each stream alone): ZLKDecodedBytesFor the
+// bytes of the stream it reads from. A reader takes from it what it is about
+// to allocate before it allocates it; a take that would pass the budget is
+// refused with EReadError and takes nothing.
+class TZLKLoadBudget {
+ public:
+  explicit TZLKLoadBudget(int64_t source_bytes);
+  int64_t Limit() const { return limit_; }
+  int64_t Left() const { return limit_ - taken_; }
+  void Take(int64_t bytes);
+
+ private:
+  int64_t source_bytes_;
+  int64_t limit_;
+  int64_t taken_ = 0;
+};
 
 // The limits of data that declare their size: a BMP file image (by its
 // header's width, height and bit count) and a RIFF wave (by its RIFF size).
@@ -58,12 +78,19 @@ int64_t ZLKBmpDeclaredBytes(std::span<const uint8_t> head);
 // the destination cut back to where it began.
 void SaveCompressedStream(plat::TStream& source, plat::TStream& dest, int64_t count,
                           const TZLKDecodedLimit& limit = {});
-// Decodes one compressed stream from the source's position block by block
-// straight onto the end of the destination. All or nothing: on a damaged
-// stream (total or block length out of range, a damaged block) or one that
-// decodes to more than `limit` allows, EReadError, and the destination is
-// cut back to the size and position it had.
-void LoadCompressedStream(plat::TStream& source, plat::TStream& dest, const TZLKDecodedLimit& limit = {});
+// Decodes one compressed stream from the source's position onto the end of
+// the destination. The blocks are decoded once to learn their size, which
+// `limit` and the budget (when given: it takes that size) must allow before
+// the destination grows by exactly that much, then again into it. All or
+// nothing: on a damaged stream (total or block length out of range, a
+// damaged block) or one that decodes to more than `limit` or the budget
+// allows, EReadError, and the destination is cut back to the size and
+// position it had.
+void LoadCompressedStream(plat::TStream& source, plat::TStream& dest, const TZLKDecodedLimit& limit = {},
+                          TZLKLoadBudget* budget = nullptr);
+// The same, into bytes of their own allocated once at the decoded size.
+std::vector<uint8_t> ZLKLoadCompressedBytes(plat::TStream& source, const TZLKDecodedLimit& limit,
+                                            TZLKLoadBudget* budget);
 
 void stWriteInteger(plat::TStream& stream, int32_t value);
 int32_t stReadInteger(plat::TStream& stream);
