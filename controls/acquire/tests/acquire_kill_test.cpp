@@ -3,13 +3,16 @@
 // write (a write, a flush, the rename of the finished file, the naming of the
 // page) and is ended there by SIGKILL or SIGTERM. Every name a person sees
 // then holds a whole page that ImageMagick (and for TIFF tiffinfo) reads;
-// SIGTERM leaves nothing hidden either. A next run in the same folder removes
-// what the killed one left and names its pages as it would have.
+// SIGTERM leaves nothing hidden either. A next run in the same folder, once
+// what the killed one left has lain there an hour, removes it and names its
+// pages as it would have.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -105,6 +108,15 @@ int ReadablePages(const std::string& path) {
   return pages;
 }
 
+// Sets the last change of `path` two hours back, as if it had lain there so long.
+void LeaveAloneForTwoHours(const std::string& path) {
+  const auto when = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      (std::chrono::system_clock::now() - std::chrono::hours(2)).time_since_epoch());
+  const timespec times[2] = {{when.count() / 1000000000, when.count() % 1000000000},
+                             {when.count() / 1000000000, when.count() % 1000000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
 class KilledRunTest : public AcquireTest {
  protected:
   void SetUp() override {
@@ -149,7 +161,9 @@ TEST_F(KilledRunTest, AKilledHostLeavesOnlyWholePagesAndTheNextRunCleansUp) {
         for (const std::string& name : plat::test::ListFolder(folder)) {
           if (name.front() == '.') {
             EXPECT_EQ(signal_number, SIGKILL) << "left after SIGTERM: " << name;
-            EXPECT_TRUE(name.starts_with(kStagedPagePrefix) || name.starts_with(".ipi")) << name;
+            EXPECT_TRUE(IsReservedForTemporaries(name, kStagedPagePrefix)) << name;
+            // Left alone for an hour before the sweep may take it.
+            LeaveAloneForTwoHours(folder + "/" + name);
             continue;
           }
           const int pages = ReadablePages(folder + "/" + name);
