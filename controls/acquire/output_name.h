@@ -38,7 +38,9 @@ std::string MakeOutputFileName(const std::string& pattern, const std::string& fo
 short CheckFileNamePattern(const std::string& pattern, const std::string& folder, short media_format,
                            int32_t initial_number);
 // The string checks of CheckFileNamePattern for one page's full name
-// (`folder` + the expansion), without touching the disk: 0 or 1001.
+// (`folder` + the expansion), without touching the disk: 0 or 1001. A file
+// name that begins as the hidden temporaries of a write ("<kStagedPagePrefix>"
+// or the atomic writer's ".~ipi") is refused with 1001 as well.
 short CheckOutputNameShape(const std::string& folder, const std::string& name);
 
 // True when a directory entry of this name exists (a dangling symbolic link
@@ -56,9 +58,10 @@ inline constexpr char kStagedPagePrefix[] = ".~Qrv";
 // Gives the page written whole under `staged` its name, in one step that
 // fails when the name exists, so that no file is ever replaced: `wanted`
 // when it is free and not in `written`, else "<stem>_2<.ext>" ..
-// "<stem>_9999<.ext>" (none when they would be too long), else a unique
-// fallback name. The name given, or "" when no name could be given (the
-// page stays staged), errno then telling why.
+// "<stem>_9999<.ext>", else a unique fallback name. The name given, or ""
+// when no name could be given (the page stays staged), errno then telling
+// why: ENAMETOOLONG when `wanted` is taken and its variants would be longer
+// than a name may be.
 std::string CommitOutputName(plat::StagedFile& staged, const std::string& wanted,
                              const std::set<std::string>& written, const char* ext, int32_t page);
 
