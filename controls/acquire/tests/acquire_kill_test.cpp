@@ -92,31 +92,6 @@ PLAT_TEST_CHILD_ROLE(scanning_host) {
   return 3;  // the step was never reached
 }
 
-// A file ImageMagick reads whole (every page decoded, a warning taken as a
-// failure): its pages, 0 when it cannot be read. One run of ImageMagick
-// decodes and counts; "whole" follows the page lines only when it succeeded.
-int ReadablePages(const std::string& path) {
-  const std::string listing = plat::test::CommandOutput("convert-im6.q16 -regard-warnings '" + path +
-                                                        "' -format 'page\\n' info: 2>/dev/null && echo whole");
-  if (!listing.ends_with("page\nwhole\n")) return 0;
-  if (path.ends_with(".tif") &&
-      std::system(("tiffinfo -D '" + path + "' 2>&1 | grep -qi error").c_str()) == 0) {
-    return 0;
-  }
-  int pages = 0;
-  for (size_t at = listing.find("page\n"); at != std::string::npos; at = listing.find("page\n", at + 1)) ++pages;
-  return pages;
-}
-
-// Sets the last change of `path` two hours back, as if it had lain there so long.
-void LeaveAloneForTwoHours(const std::string& path) {
-  const auto when = std::chrono::duration_cast<std::chrono::nanoseconds>(
-      (std::chrono::system_clock::now() - std::chrono::hours(2)).time_since_epoch());
-  const timespec times[2] = {{when.count() / 1000000000, when.count() % 1000000000},
-                             {when.count() / 1000000000, when.count() % 1000000000}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 class KilledRunTest : public AcquireTest {
  protected:
   void SetUp() override {
@@ -163,7 +138,7 @@ TEST_F(KilledRunTest, AKilledHostLeavesOnlyWholePagesAndTheNextRunCleansUp) {
             EXPECT_EQ(signal_number, SIGKILL) << "left after SIGTERM: " << name;
             EXPECT_TRUE(IsReservedForTemporaries(name, kStagedPagePrefix)) << name;
             // Left alone for an hour before the sweep may take it.
-            LeaveAloneForTwoHours(folder + "/" + name);
+            plat::test::LeaveUntouchedFor(folder + "/" + name, std::chrono::hours(2));
             continue;
           }
           const int pages = ReadablePages(folder + "/" + name);

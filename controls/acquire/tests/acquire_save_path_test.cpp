@@ -113,15 +113,6 @@ TEST_F(SavePathTest, PatternsAreCheckedBeforeTheFirstPageIsFed) {
   EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"sub", "\xE5\x8F\x96\xE3\x82\x8A\xE8\xBE\xBC\xE3\x81\xBF"}));
 }
 
-// Sets the last change of `path` to `age` ago.
-void MadeAgo(const std::string& path, std::chrono::seconds age) {
-  const auto when =
-      std::chrono::duration_cast<std::chrono::nanoseconds>((std::chrono::system_clock::now() - age).time_since_epoch());
-  const timespec times[2] = {{when.count() / 1000000000, when.count() % 1000000000},
-                             {when.count() / 1000000000, when.count() % 1000000000}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 // The sweep at the start of a run takes only a write's own abandoned
 // temporaries: a person's hidden files of any shape a temporary ever had,
 // made hours before, and a page a pattern named so, stay as they were.
@@ -136,7 +127,7 @@ TEST_F(SavePathTest, APersonsHiddenFilesSurviveAScanRun) {
   const std::string page = plat::test::ReadFileBytes(SaveFolder() + "/.ipi000001");
   const std::vector<std::string> persons = {".ipictures", ".ipi123456", ".~Qrv4000001-ABCDEF"};
   for (const std::string& name : persons) plat::test::WriteFileBytes(SaveFolder() + "/" + name, "mine: " + name);
-  for (const std::string& name : SavedFiles()) MadeAgo(SaveFolder() + "/" + name, std::chrono::hours(2));
+  for (const std::string& name : SavedFiles()) plat::test::LeaveUntouchedFor(SaveFolder() + "/" + name, std::chrono::hours(2));
 
   AcquireHost host;
   ASSERT_TRUE(host.Create());

@@ -104,22 +104,6 @@ bool IsMarkedTemporary(const std::string& path) {
   return ::getxattr(path.c_str(), "user.plat.temporary", mark, sizeof mark) == 1 && mark[0] == '1';
 }
 
-// Pages of `path` as ImageMagick decodes them, 0 when it cannot.
-int ReadablePages(const std::string& path) {
-  const std::string listing = plat::test::CommandOutput("convert-im6.q16 -regard-warnings '" + path +
-                                                        "' -format 'page\\n' info: 2>/dev/null && echo whole");
-  if (!listing.ends_with("page\nwhole\n")) return 0;
-  return static_cast<int>(std::count(listing.begin(), listing.end(), '\n')) - 1;
-}
-
-void LeaveAloneForTwoHours(const std::string& path) {
-  const auto when = std::chrono::duration_cast<std::chrono::nanoseconds>(
-      (std::chrono::system_clock::now() - std::chrono::hours(2)).time_since_epoch());
-  const timespec times[2] = {{when.count() / 1000000000, when.count() % 1000000000},
-                             {when.count() / 1000000000, when.count() % 1000000000}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 class SignalledWriteTest : public AcquireTest {
  protected:
   static void SetUpTestSuite() {
@@ -201,7 +185,7 @@ TEST_F(SignalledWriteTest, ASignalAtAnyFileCallOfAG4PageLeavesNothingButTheSweep
           EXPECT_EQ(signal_number, SIGKILL) << "left hidden after SIGTERM: " << name;
           EXPECT_TRUE(IsReservedForTemporaries(name, kStagedPagePrefix) && IsMarkedTemporary(path))
               << "not a temporary of the write: " << name;
-          LeaveAloneForTwoHours(path);
+          plat::test::LeaveUntouchedFor(path, std::chrono::hours(2));
         }
         RemoveLeftoverPageFiles(kPattern, folder + "/", qrvFileTIFF, 1, std::chrono::system_clock::now());
         for (const std::string& name : plat::test::ListFolder(folder)) {

@@ -20,6 +20,7 @@
 #include "plat/atomic_file.h"
 #include "plat/fault_injection.h"
 #include "plat/testing/child_process.h"
+#include "plat/testing/fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -126,15 +127,6 @@ void WaitToBeEnded() {
   for (;;) ::pause();
 }
 
-// Sets the last change of `path` to `age` ago.
-void AgeBy(const std::string& path, std::chrono::seconds age) {
-  const auto when =
-      std::chrono::duration_cast<std::chrono::nanoseconds>((std::chrono::system_clock::now() - age).time_since_epoch());
-  const timespec times[2] = {{when.count() / 1000000000, when.count() % 1000000000},
-                             {when.count() / 1000000000, when.count() % 1000000000}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 constexpr std::chrono::seconds kTwoHours(2 * 3600);
 
 // What "<folder>|<1: no files without a name>" asks of a writer.
@@ -212,7 +204,7 @@ TEST(LeftoverTemporariesTest, SigtermRemovesThemAsTheProcessEndsAndAKillLeavesTh
     const auto later = std::chrono::system_clock::now() + std::chrono::minutes(1);
     EXPECT_EQ(plat::RemoveLeftoverTemporaries(dir.path(), kPrefix, later), 0);
     EXPECT_EQ(dir.List().size(), c.left);
-    for (const std::string& name : dir.List()) AgeBy(dir.File(name), kTwoHours);
+    for (const std::string& name : dir.List()) plat::test::LeaveUntouchedFor(dir.File(name), kTwoHours);
     EXPECT_EQ(plat::RemoveLeftoverTemporaries(dir.path(), kPrefix, later), static_cast<int>(c.left));
     EXPECT_TRUE(dir.List().empty());
   }
@@ -226,7 +218,7 @@ TEST(LeftoverTemporariesTest, TheSweepTakesOnlyMarkedTemporariesLeftAloneForAnHo
   const auto run_start = std::chrono::system_clock::now();
   const auto old_file = [&](const std::string& name) {
     WriteFileBytes(dir.File(name), Bytes("x"));
-    AgeBy(dir.File(name), kTwoHours);
+    plat::test::LeaveUntouchedFor(dir.File(name), kTwoHours);
   };
   // Two temporaries of a killed writer, old enough.
   {
@@ -237,7 +229,7 @@ TEST(LeftoverTemporariesTest, TheSweepTakesOnlyMarkedTemporariesLeftAloneForAnHo
   }
   std::vector<std::string> abandoned = dir.List();
   ASSERT_EQ(abandoned.size(), 2u);
-  for (const std::string& name : abandoned) AgeBy(dir.File(name), kTwoHours);
+  for (const std::string& name : abandoned) plat::test::LeaveUntouchedFor(dir.File(name), kTwoHours);
   // Two more of another killed writer, changed half an hour ago.
   {
     ScopedTempDir other;
@@ -247,7 +239,7 @@ TEST(LeftoverTemporariesTest, TheSweepTakesOnlyMarkedTemporariesLeftAloneForAnHo
     child.Kill();
     for (const std::string& name : other.List()) {
       fs::rename(other.File(name), dir.File(name));
-      AgeBy(dir.File(name), std::chrono::minutes(30));
+      plat::test::LeaveUntouchedFor(dir.File(name), std::chrono::minutes(30));
     }
   }
   // A person's files of every shape a temporary had or has, and names the
@@ -264,15 +256,15 @@ TEST(LeftoverTemporariesTest, TheSweepTakesOnlyMarkedTemporariesLeftAloneForAnHo
   ScopedTempDir copies;
   for (const std::string& name : abandoned) {
     WriteFileBytes(copies.File(name), Bytes("a person's"));
-    AgeBy(copies.File(name), kTwoHours);
+    plat::test::LeaveUntouchedFor(copies.File(name), kTwoHours);
   }
   // A writer at work holds its temporaries locked, however old they look.
   AtomicFile at_work;
   ASSERT_EQ(AtomicFile::Create(dir.File("book.tif"), at_work), OpenStatus::kOk);
   StagedFile staged_at_work;
   ASSERT_EQ(StagedFile::Create(dir.path(), kPrefix, staged_at_work), OpenStatus::kOk);
-  AgeBy(at_work.temp_path(), kTwoHours);
-  AgeBy(staged_at_work.path(), kTwoHours);
+  plat::test::LeaveUntouchedFor(at_work.temp_path(), kTwoHours);
+  plat::test::LeaveUntouchedFor(staged_at_work.path(), kTwoHours);
 
   std::vector<std::string> kept = dir.List();
   for (const std::string& name : abandoned) std::erase(kept, name);
@@ -306,7 +298,7 @@ TEST(LeftoverTemporariesTest, AStagedFileStaysLockedUntilItIsNamed) {
     ASSERT_TRUE(plat::ReplaceFileContents(staged.path(), "whole page"));
     plat::testing::ResetFaults();
     EXPECT_TRUE(is_locked()) << "written";
-    AgeBy(staged.path(), kTwoHours);
+    plat::test::LeaveUntouchedFor(staged.path(), kTwoHours);
     EXPECT_EQ(plat::RemoveLeftoverTemporaries(dir.path(), kPrefix, std::chrono::system_clock::now()), 0);
     EXPECT_EQ(staged.CommitAs(dir.File("scan.tif")), NameCommit::kCommitted);
     EXPECT_EQ(ReadFileText(dir.File("scan.tif")), "whole page");
