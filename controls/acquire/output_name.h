@@ -48,7 +48,8 @@ short CheckOutputNameShape(const std::string& folder, const std::string& name);
 bool NameExists(const std::string& path);
 
 // The hidden name a page is written under before it takes its own:
-// "<kStagedPagePrefix><process id>-XXXXXX" in the folder of its name.
+// "<kStagedPagePrefix><process id>-XXXXXXCC" in the folder of its name (see
+// plat::StagedFile).
 inline constexpr char kStagedPagePrefix[] = ".~Qrv";
 
 // Makes that hidden file, empty, for the page to be named `name`; as
@@ -67,8 +68,9 @@ std::string CommitOutputName(plat::StagedFile& staged, const std::string& wanted
 
 // Removes the hidden temporaries that page writes of an earlier run, killed
 // midway, left where this run writes its pages (the save folder and the
-// subfolder the pattern names for page 1): those older than `run_start`
-// whose writer is gone.
+// subfolder the pattern names for page 1): those that carry a temporary's
+// mark and were left untouched before `run_start` and for an hour, and that
+// no writer holds locked (plat::RemoveLeftoverTemporaries).
 void RemoveLeftoverPageFiles(const std::string& pattern, const std::string& folder, short media_format,
                              int32_t initial_number, std::chrono::system_clock::time_point run_start);
 
