@@ -71,7 +71,14 @@ struct Call {
   }
 };
 
-// The calls of a strace log (-f) between the two markers of one thread.
+// Whether a logged call (strace -y: descriptors with their files) works on
+// a file: not a pipe's end, not memory mapped without a file.
+bool IsFileCall(const std::string& name, const std::string& arguments) {
+  if (name == "pipe2" || name == "pipe" || arguments.find("<pipe:") != std::string::npos) return false;
+  return name != "mmap" || arguments.find(", -1, ") == std::string::npos;
+}
+
+// The file calls of a strace log (-f -y) between the two markers of one thread.
 std::vector<Call> CallsOfThePage(const std::string& log_path) {
   std::ifstream log(log_path);
   const std::regex call_line(R"(^(\d+) +([a-z0-9_]+)\((.*))");
@@ -92,7 +99,7 @@ std::vector<Call> CallsOfThePage(const std::string& log_path) {
       in_page = true;
     } else if (name == "access" && rest.starts_with(std::string("\"") + kEndMarker)) {
       in_page = false;
-    } else if (in_page && thread == page_thread) {
+    } else if (in_page && thread == page_thread && IsFileCall(name, rest)) {
       calls.push_back({name, ordinal});
     }
   }
@@ -151,7 +158,7 @@ TEST_F(SignalledWriteTest, ASignalAtAnyFileCallOfAG4PageLeavesNothingButTheSweep
     std::vector<Call> calls;
     {
       plat::test::ChildProcess child;
-      ASSERT_TRUE(start_writer(child, {"-o", log, "-e", "trace=%file,%desc"}, &folder, &temp_folder));
+      ASSERT_TRUE(start_writer(child, {"-y", "-o", log, "-e", "trace=%file,%desc"}, &folder, &temp_folder));
       ASSERT_EQ(child.Wait(), 0);
       ASSERT_EQ(plat::test::ListFolder(folder), std::vector<std::string>{"page01.tif"});
       calls = CallsOfThePage(log);
@@ -165,16 +172,27 @@ TEST_F(SignalledWriteTest, ASignalAtAnyFileCallOfAG4PageLeavesNothingButTheSweep
         SCOPED_TRACE(::testing::Message() << call.name << " #" << call.ordinal << ", "
                                         << (signal_number == SIGKILL ? "SIGKILL" : "SIGTERM"));
         const std::string injected_log = WorkPath("injected.log");
-        plat::test::ChildProcess child;
-        ASSERT_TRUE(start_writer(child,
-                                 {"-o", injected_log, "-e", "trace=access," + call.name, "-e",
-                                  "inject=" + call.name + ":signal=" + std::to_string(signal_number) +
-                                      ":when=" + std::to_string(call.ordinal)},
-                                 &folder, &temp_folder));
-        EXPECT_EQ(child.Wait(), 128 + signal_number);
-        const std::string trace = plat::test::CommandOutput("cat '" + injected_log + "'");
-        EXPECT_NE(trace.find(kBeginMarker), std::string::npos) << "ended before the page";
-        EXPECT_EQ(trace.find(kEndMarker), std::string::npos) << "ended after the page";
+        // Calls a sanitizer makes on its own before the page can move the
+        // count: a run that ended outside the page is run again.
+        constexpr int kAttempts = 5;
+        bool is_in_page = false;
+        for (int attempt = 0; attempt < kAttempts && !is_in_page; ++attempt) {
+          if (attempt > 0) {
+            fs::remove_all(folder);
+            fs::remove_all(temp_folder);
+          }
+          plat::test::ChildProcess child;
+          ASSERT_TRUE(start_writer(child,
+                                   {"-o", injected_log, "-e", "trace=access," + call.name, "-e",
+                                    "inject=" + call.name + ":signal=" + std::to_string(signal_number) +
+                                        ":when=" + std::to_string(call.ordinal)},
+                                   &folder, &temp_folder));
+          const int exit_code = child.Wait();
+          const std::string trace = plat::test::CommandOutput("cat '" + injected_log + "'");
+          is_in_page = trace.find(kBeginMarker) != std::string::npos && trace.find(kEndMarker) == std::string::npos;
+          if (is_in_page) EXPECT_EQ(exit_code, 128 + signal_number);
+        }
+        ASSERT_TRUE(is_in_page) << "the call was not reached inside the page in " << kAttempts << " runs";
         EXPECT_TRUE(plat::test::ListFolder(temp_folder).empty()) << "left in the temporary folder";
         for (const std::string& name : plat::test::ListFolder(folder)) {
           const std::string path = folder + "/" + name;
