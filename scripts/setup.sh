@@ -31,6 +31,8 @@ packages=(
   file
   # screen tests: the clipboard from outside (the rest comes with the program's packages)
   xclip
+  # a writer ended by a signal at a chosen system call
+  strace
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libtiff-dev libpng-dev libturbojpeg0-dev libopencv-dev libvips-dev)

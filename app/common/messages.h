@@ -30,8 +30,11 @@ inline constexpr char kRelativeFolder[] = "保存先は「/」から始まるフ
 inline constexpr char kFixedTextTooLong[] = "文字列が長すぎます。もっと短い文字列を指定してください。";
 // The file names would be too long, or are no names (refused by the control before a page).
 inline constexpr char kBadFileName[] = "保存ファイル名が長すぎるか正しくありません。保存先と文字列を確認してください。";
-// A file could not be written.
-inline constexpr char kWriteFailed[] = "ファイルを書き込めませんでした。保存先を確認してください。";
+// A file could not be written: another program holds it (its lock was not
+// given up in time), or the save folder takes no file.
+inline constexpr char kWriteFailed[] =
+    "ファイルを書き込めませんでした。ほかのプログラムがファイルを使用中か、保存先に書き込めません。"
+    "しばらくしてから、もう一度実行するか、保存先を確認してください。";
 // The save folder's disk is full.
 inline constexpr char kDiskFull[] = "保存先のディスクに空きがありません。不要なファイルを削除してください。";
 // Memory ran out.

@@ -7,9 +7,11 @@ namespace quorvel_k {
 namespace {
 
 // The longest file name (bytes), and what a numbered name adds to its text:
-// "0001" and ".tif" (every extension the control writes has three letters).
+// "0001" and ".tif" (every extension the control writes has three letters),
+// and room for "_9999", the longest variant a taken name gets.
 constexpr size_t kLongestFileName = 255;
 constexpr size_t kNumberAndExtension = 4 + 1 + 3;
+constexpr size_t kLongestVariant = 5;
 
 }  // namespace
 
@@ -18,7 +20,9 @@ bool IsUsableFixedText(const std::string& text) {
   return text.find('/') == std::string::npos && text.find('\0') == std::string::npos;
 }
 
-bool FitsFileName(const std::string& text) { return text.size() + kNumberAndExtension <= kLongestFileName; }
+bool FitsFileName(const std::string& text) {
+  return text.size() + kNumberAndExtension + kLongestVariant <= kLongestFileName;
+}
 
 std::string NumberedNamePattern(const std::string& text) {
   std::string pattern;

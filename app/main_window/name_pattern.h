@@ -13,7 +13,8 @@ namespace quorvel_k {
 bool IsUsableFixedText(const std::string& text);
 // Whether the names made of the text (the text, four digits, a dot and a
 // three-letter extension) fit in the 255 bytes a file name may have, as the
-// control checks them.
+// control checks them, with room for "_2" to "_9999" before the extension,
+// which a name already taken gets: at most 242 bytes of text.
 bool FitsFileName(const std::string& text);
 // `text` with "<" doubled, followed by the running number and the extension.
 std::string NumberedNamePattern(const std::string& text);

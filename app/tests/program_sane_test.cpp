@@ -243,7 +243,7 @@ TEST_F(SaneFailures, EachIsToldByItsCause) {
   const Case cases[] = {
       {"a path longer than a path may be", {}, true, "test:0", deep, std::string(240, 'n'), "", false,
        {messages::kBadFileName}, 0},
-      {"the longest fixed text the control takes", {}, true, "test:0", "", std::string(247, 'n'), "", false, {}, 1},
+      {"the longest fixed text", {}, true, "test:0", "", std::string(242, 'n'), "", false, {}, 1},
       {"a folder that takes no file", {}, true, "test:0", "/proc", "ScanImage", "", false, {messages::kFolderUnusable}, 0},
       {"a format that cannot hold the colours", {}, true, "test:0", "", "ScanImage", "C1_01=4\nC1_03=5\n", false,
        {messages::kFormatAndColours}, 0},

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "main_window/acquire_failure.h"
+#include "plat/acquire/acquire_constants.h"
 #include "main_window/option_lists.h"
 #include "plat/forms/sysutils.h"
 #include "plat/messages.h"
@@ -133,8 +135,11 @@ TEST_F(ScanMapping, FolderAndFixedTextAreCheckedBeforeAnythingIsSent) {
       {"angle brackets are characters", Home(), "a<b>c", nullptr},
       {"a relative folder", "quorvel-k-relative/out", "-", messages::kRelativeFolder},
       {"a text of 260 characters", Home(), std::string(260, 'a'), messages::kFixedTextTooLong},
-      // With "0001.tif" a name of 255 bytes, the longest a file name may be.
-      {"the longest text", Home(), std::string(247, 'a'), nullptr},
+      // With "0001_9999.tif" a name of 255 bytes, the longest a file name may
+      // be: a name already taken still finds a variant.
+      {"the longest text", Home(), std::string(242, 'a'), nullptr},
+      {"a text that leaves no room for a variant", Home(), std::string(243, 'a'), messages::kFixedTextTooLong},
+      {"a name of 255 bytes", Home(), std::string(247, 'a'), messages::kFixedTextTooLong},
       {"83 characters of 3 bytes", Home(), Repeat("字", 83), messages::kFixedTextTooLong},
   };
   for (const Case& test_case : cases) {
@@ -292,6 +297,51 @@ TEST_F(Scanning, EveryFormatWithEveryNumberOfColours) {
       EXPECT_EQ(kind.is_grey, expected.is_grey) << written;
     }
   }
+}
+
+// A fixed text scanned twice with the start number set back: the second
+// page takes "_2" of its name; a text whose names leave no room for that is
+// refused before the scan as too long, never given a name outside the
+// pattern.
+TEST_F(Scanning, ATextScannedTwiceWithTheNumberSetBackGetsAVariantOfItsName) {
+  struct Case {
+    const char* name;
+    size_t text_bytes;
+    const char* message;  // null: both pages are saved
+  };
+  const Case cases[] = {
+      {"the longest text", 242, nullptr},
+      {"a text whose names have no room for a variant", 247, messages::kFixedTextTooLong},
+  };
+  WriteSettings("[SET0]\nC0_01=PhotoCD\n");
+  StartProgram();
+  UsePhotoDisc(1);
+  TMainForm1* form = MainForm1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::test::ClearJournal();
+    const std::string folder = WorkPath(std::string("text-") + std::to_string(c.text_bytes));
+    form->C0_02->SetPath(folder);
+    const std::string text(c.text_bytes, 'n');
+    for (int scan = 0; scan < 2; ++scan) {
+      UseNumberedNames(form, text, 1);
+      ClickOn(form->CButton10);
+    }
+    if (c.message == nullptr) {
+      EXPECT_TRUE(Messages().empty());
+      EXPECT_EQ(ListFolder(folder), (std::vector<std::string>{text + "0001.bmp", text + "0001_2.bmp"}));
+    } else {
+      EXPECT_EQ(Messages(), (std::vector<std::string>{c.message, c.message}));
+      EXPECT_FALSE(fs::exists(folder) && !ListFolder(folder).empty());
+    }
+  }
+}
+
+// A write that failed because another program holds the file (a lock not
+// given up in time) says so: the file-write failure's message names it.
+TEST(AcquireFailure, AFileWriteFailureSaysAnotherProgramMayHoldTheFile) {
+  const std::string message = AcquireFailureMessage(plat::qrvErrFileIOError);
+  EXPECT_NE(message.find("ほかのプログラムがファイルを使用中"), std::string::npos) << message;
 }
 
 TEST_F(Scanning, APageThatCannotBeWrittenIsToldOnce) {

@@ -130,7 +130,9 @@ std::string CQRVBImgAcquireCtrl::WriteImageFile(HGLOBAL image, const std::string
   const std::string target =
       CommitOutputName(staged, name, written_names_, GetFormatExtension(save_params_.MediaFormat), page);
   if (target.empty()) {
-    *error = MapWriteFailureToError(kLibraryFileOpenFailure, errno);
+    // A taken name whose variants are too long: refused as a name too long.
+    *error = errno == ENAMETOOLONG ? static_cast<short>(qrvErrInvalidParam)
+                                   : MapWriteFailureToError(kLibraryFileOpenFailure, errno);
     return {};
   }
   written_names_.insert(target);

@@ -142,6 +142,10 @@ short CheckOutputNameShape(const std::string& folder, const std::string& name) {
     if (component == ".." || component.size() > name_max) return plat::qrvErrInvalidParam;
     start = slash + 1;
   }
+  // A page never takes a name that begins as the hidden temporaries of a
+  // write do: no file of ours is ever taken for one.
+  const std::string_view file_name = made.substr(made.rfind('/') + 1);
+  if (plat::IsReservedForTemporaries(file_name, kStagedPagePrefix)) return plat::qrvErrInvalidParam;
   return 0;
 }
 
@@ -224,7 +228,8 @@ std::string CommitOutputName(plat::StagedFile& staged, const std::string& wanted
   for (int k = 2; k <= kMaxVariant; ++k) {
     const std::string path = Variant(wanted, k);
     if (try_name(path, &error)) return path;
-    if (error == ENAMETOOLONG) break;  // a name of the longest length has no variants: a unique name follows
+    // A name too long for its variants keeps the page unnamed, never under
+    // a name that has nothing of the pattern: errno ENAMETOOLONG.
     if (error != EEXIST) return {};
   }
   plat::SYSTEMTIME now;

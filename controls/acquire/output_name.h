@@ -38,7 +38,9 @@ std::string MakeOutputFileName(const std::string& pattern, const std::string& fo
 short CheckFileNamePattern(const std::string& pattern, const std::string& folder, short media_format,
                            int32_t initial_number);
 // The string checks of CheckFileNamePattern for one page's full name
-// (`folder` + the expansion), without touching the disk: 0 or 1001.
+// (`folder` + the expansion), without touching the disk: 0 or 1001. A file
+// name that begins as the hidden temporaries of a write ("<kStagedPagePrefix>"
+// or the atomic writer's ".~ipi") is refused with 1001 as well.
 short CheckOutputNameShape(const std::string& folder, const std::string& name);
 
 // True when a directory entry of this name exists (a dangling symbolic link
@@ -46,7 +48,8 @@ short CheckOutputNameShape(const std::string& folder, const std::string& name);
 bool NameExists(const std::string& path);
 
 // The hidden name a page is written under before it takes its own:
-// "<kStagedPagePrefix><process id>-XXXXXX" in the folder of its name.
+// "<kStagedPagePrefix><process id>-XXXXXXCC" in the folder of its name (see
+// plat::StagedFile).
 inline constexpr char kStagedPagePrefix[] = ".~Qrv";
 
 // Makes that hidden file, empty, for the page to be named `name`; as
@@ -56,16 +59,18 @@ inline constexpr char kStagedPagePrefix[] = ".~Qrv";
 // Gives the page written whole under `staged` its name, in one step that
 // fails when the name exists, so that no file is ever replaced: `wanted`
 // when it is free and not in `written`, else "<stem>_2<.ext>" ..
-// "<stem>_9999<.ext>" (none when they would be too long), else a unique
-// fallback name. The name given, or "" when no name could be given (the
-// page stays staged), errno then telling why.
+// "<stem>_9999<.ext>", else a unique fallback name. The name given, or ""
+// when no name could be given (the page stays staged), errno then telling
+// why: ENAMETOOLONG when `wanted` is taken and its variants would be longer
+// than a name may be.
 std::string CommitOutputName(plat::StagedFile& staged, const std::string& wanted,
                              const std::set<std::string>& written, const char* ext, int32_t page);
 
 // Removes the hidden temporaries that page writes of an earlier run, killed
 // midway, left where this run writes its pages (the save folder and the
-// subfolder the pattern names for page 1): those older than `run_start`
-// whose writer is gone.
+// subfolder the pattern names for page 1): those that carry a temporary's
+// mark and were left untouched before `run_start` and for an hour, and that
+// no writer holds locked (plat::RemoveLeftoverTemporaries).
 void RemoveLeftoverPageFiles(const std::string& pattern, const std::string& folder, short media_format,
                              int32_t initial_number, std::chrono::system_clock::time_point run_start);
 

@@ -1,7 +1,7 @@
 // The one hook of the kernel that tests turn: before each write, flush and
 // rename of a file, before a staged file takes its name, while it waits for
-// a file's lock, and before each global-memory allocation, the kernel asks
-// whether that step should fail. The hook is
+// a file's lock, before a temporary is made without a name, and before each
+// global-memory allocation, the kernel asks whether that step should fail. The hook is
 // a weak reference to plat_testing_fault, which only the test harness defines
 // (platform/testing); in a program without the harness it is null, every
 // answer is "no", and libplat.so exports nothing for it.
@@ -19,6 +19,7 @@ enum class FaultPoint : int {
   kLink = 5,             // a staged file given its final name
   kLockWait = 6,         // failing: the wait for a lock held elsewhere ends at once
   kRenameNoReplace = 7,  // failing: the file system is taken to lack it
+  kUnnamedFile = 8,      // failing: the file system is taken to lack files without a name
 };
 
 // True when the harness asks this step to fail. Not exported.
@@ -30,6 +31,7 @@ inline bool ShouldFailGlobalAlloc() { return ShouldFail(FaultPoint::kGlobalAlloc
 inline bool ShouldFailLink() { return ShouldFail(FaultPoint::kLink); }
 inline bool ShouldStopLockWait() { return ShouldFail(FaultPoint::kLockWait); }
 inline bool ShouldFailRenameNoReplace() { return ShouldFail(FaultPoint::kRenameNoReplace); }
+inline bool ShouldFailUnnamedFile() { return ShouldFail(FaultPoint::kUnnamedFile); }
 
 }  // namespace plat::internal
 

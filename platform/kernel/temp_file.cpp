@@ -2,6 +2,7 @@
 #include "plat/temp_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,12 +10,79 @@
 #include <utility>
 #include <vector>
 
+#include "fault_hook.h"
+#include "unnamed_file.h"
+
 namespace plat {
+namespace {
+
+constexpr char kTempPrefixPattern[] = "ipiXXXXXX";
+constexpr mode_t kTempFileMode = 0600;  // what mkstemp gives
+
+// "<folder>/ipiXXXXXX" as mkstemp wants it.
+std::vector<char> TempPattern() {
+  std::string pattern = TempFolder();
+  if (pattern.back() != '/') pattern += '/';
+  pattern += kTempPrefixPattern;
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  return name;
+}
+
+}  // namespace
+
+namespace internal {
+
+int OpenUnnamedFile(const std::string& folder, mode_t mode) {
+  if (ShouldFailUnnamedFile()) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  // Kernels without O_TMPFILE take it for O_DIRECTORY and say EISDIR (or EINVAL).
+  if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+  return fd;
+}
+
+TermHeldBack::TermHeldBack() {
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &term, &saved_);
+}
+
+TermHeldBack::~TermHeldBack() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+}  // namespace internal
 
 std::string TempFolder() {
   const char* folder = ::getenv("TMPDIR");
   if (folder != nullptr && folder[0] != '\0') return folder;
   return "/tmp";
+}
+
+bool OpenUnnamedTempFile(File& out) {
+  int fd = internal::OpenUnnamedFile(TempFolder(), kTempFileMode);
+  if (fd < 0 && errno == EOPNOTSUPP) {
+    // Made under a name and unlinked at once, SIGTERM held back meanwhile.
+    std::vector<char> name = TempPattern();
+    const internal::TermHeldBack held;
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.data());
+  }
+  if (fd < 0) return false;
+  out = File::FromDescriptor(fd);
+  return true;
+}
+
+bool ShareOpenFile(const File& file, File& out) {
+  const int fd = file.is_open() ? ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+  if (fd < 0) {
+    if (!file.is_open()) errno = EBADF;
+    return false;
+  }
+  out = File::FromDescriptor(fd);
+  return true;
 }
 
 TempFile::~TempFile() { Remove(); }
@@ -30,11 +98,7 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept {
 }
 
 bool TempFile::Create(TempFile& out) {
-  std::string pattern = TempFolder();
-  if (pattern.back() != '/') pattern += '/';
-  pattern += "ipiXXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
+  std::vector<char> name = TempPattern();
   int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mkstemp creates with mode 0600
   if (fd < 0) return false;
   ::close(fd);

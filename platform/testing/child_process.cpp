@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace plat::test {
 namespace {
@@ -77,6 +79,22 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Start(const std::string& role, const std::string& argument) {
+  return StartThrough({}, role, argument);
+}
+
+bool ChildProcess::StartThrough(const std::vector<std::string>& launcher, const std::string& role,
+                                const std::string& argument) {
+  // The program's own path, for a launcher to find it by.
+  char program[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) return false;
+  program[length] = '\0';
+  std::vector<std::string> words = launcher;
+  words.push_back(program);
+  words.push_back("--gtest_brief=1");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
   std::fflush(stdout);
@@ -91,10 +109,7 @@ bool ChildProcess::Start(const std::string& role, const std::string& argument) {
     ::dup2(fds[1], kReadyFd);  // dup2 clears close-on-exec on the copy
     ::setenv(kRoleVariable, role.c_str(), 1);
     ::setenv(kArgumentVariable, argument.c_str(), 1);
-    char program[] = "/proc/self/exe";
-    char filter[] = "--gtest_brief=1";
-    char* argv[] = {program, filter, nullptr};
-    ::execv(program, argv);
+    ::execvp(argv[0], argv.data());
     std::_Exit(126);
   }
   ::close(fds[1]);

@@ -15,6 +15,7 @@ std::atomic<bool> g_fail_next_global_alloc{false};
 std::atomic<bool> g_fail_link{false};
 std::atomic<bool> g_fail_rename_no_replace{false};
 std::atomic<bool> g_fail_lock_wait{false};
+std::atomic<bool> g_fail_unnamed_file{false};
 std::atomic<int> g_stop_step{0};
 std::atomic<int> g_steps_until_stop{0};
 std::atomic<void (*)()> g_stop_action{nullptr};
@@ -41,6 +42,7 @@ void FailNextGlobalAlloc() { g_fail_next_global_alloc.store(true); }
 void FailLink(bool on) { g_fail_link.store(on); }
 void FailRenameNoReplace(bool on) { g_fail_rename_no_replace.store(on); }
 void FailLockWait(bool on) { g_fail_lock_wait.store(on); }
+void FailUnnamedFiles(bool on) { g_fail_unnamed_file.store(on); }
 
 void AtNthStep(Step step, int n, void (*action)()) {
   g_steps_until_stop.store(0);
@@ -54,6 +56,7 @@ void ResetFaults() {
   FailLink(false);
   FailRenameNoReplace(false);
   FailLockWait(false);
+  FailUnnamedFiles(false);
   FailNthWrite(0);
   g_fail_next_global_alloc.store(false);
   FailFlush(false);
@@ -76,6 +79,7 @@ extern "C" int plat_testing_fault(int point) {
     case plat::internal::FaultPoint::kLink: return g_fail_link.load() ? 1 : 0;
     case plat::internal::FaultPoint::kLockWait: return g_fail_lock_wait.load() ? 1 : 0;
     case plat::internal::FaultPoint::kRenameNoReplace: return g_fail_rename_no_replace.load() ? 1 : 0;
+    case plat::internal::FaultPoint::kUnnamedFile: return g_fail_unnamed_file.load() ? 1 : 0;
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 #include "plat/testing/fixture.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -99,6 +101,14 @@ std::vector<std::string> ListFolder(const std::string& path) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void LeaveUntouchedFor(const std::string& path, std::chrono::seconds age) {
+  const auto when = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      (std::chrono::system_clock::now() - age).time_since_epoch());
+  const timespec times[2] = {{when.count() / 1000000000, when.count() % 1000000000},
+                             {when.count() / 1000000000, when.count() % 1000000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << "cannot age " << path;
 }
 
 }  // namespace plat::test

@@ -73,6 +73,19 @@ bool AcquireHost::GetMemHandle(int32_t* handle, int32_t* size) {
   return Invoke(kDispGetMemHandle, {Variant::ByRef(handle), Variant::ByRef(size)}).boolVal() != 0;
 }
 
+int ReadablePages(const std::string& path) {
+  const std::string listing = plat::test::CommandOutput("convert-im6.q16 -regard-warnings '" + path +
+                                                        "' -format 'page\\n' info: 2>/dev/null && echo whole");
+  if (!listing.ends_with("page\nwhole\n")) return 0;
+  if (path.ends_with(".tif") &&
+      std::system(("tiffinfo -D '" + path + "' 2>&1 | grep -qi error").c_str()) == 0) {
+    return 0;
+  }
+  int pages = 0;
+  for (size_t at = listing.find("page\n"); at != std::string::npos; at = listing.find("page\n", at + 1)) ++pages;
+  return pages;
+}
+
 void AcquireTest::SetUp() {
   GuiTest::SetUp();
   ASSERT_EQ(RunRegsvr(MirraskModulePath()), 0);

@@ -61,6 +61,12 @@ std::string MakePhotoDiscPack(const std::string& folder_name);
 // `disc` made with `count` copies of `pack` named IMG0001.PCD, IMG0002.PCD, ...
 void FillDisc(const std::string& pack, const std::string& disc, int count);
 
+// A file ImageMagick reads whole (every page decoded, a warning taken as a
+// failure; a TIFF file also without an error of tiffinfo): its pages, 0 when
+// it cannot be read. One run of ImageMagick decodes and counts; "whole"
+// follows the page lines only when it succeeded.
+int ReadablePages(const std::string& path);
+
 // A platform fixture for the control: the headless backend, the module
 // registered by plat-regsvr into the test's registry, a save folder, and at
 // the end the checks that no global block is alive (GuiTest) and that no

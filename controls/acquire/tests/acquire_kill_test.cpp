@@ -3,13 +3,16 @@
 // write (a write, a flush, the rename of the finished file, the naming of the
 // page) and is ended there by SIGKILL or SIGTERM. Every name a person sees
 // then holds a whole page that ImageMagick (and for TIFF tiffinfo) reads;
-// SIGTERM leaves nothing hidden either. A next run in the same folder removes
-// what the killed one left and names its pages as it would have.
+// SIGTERM leaves nothing hidden either. A next run in the same folder, once
+// what the killed one left has lain there an hour, removes it and names its
+// pages as it would have.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -89,22 +92,6 @@ PLAT_TEST_CHILD_ROLE(scanning_host) {
   return 3;  // the step was never reached
 }
 
-// A file ImageMagick reads whole (every page decoded, a warning taken as a
-// failure): its pages, 0 when it cannot be read. One run of ImageMagick
-// decodes and counts; "whole" follows the page lines only when it succeeded.
-int ReadablePages(const std::string& path) {
-  const std::string listing = plat::test::CommandOutput("convert-im6.q16 -regard-warnings '" + path +
-                                                        "' -format 'page\\n' info: 2>/dev/null && echo whole");
-  if (!listing.ends_with("page\nwhole\n")) return 0;
-  if (path.ends_with(".tif") &&
-      std::system(("tiffinfo -D '" + path + "' 2>&1 | grep -qi error").c_str()) == 0) {
-    return 0;
-  }
-  int pages = 0;
-  for (size_t at = listing.find("page\n"); at != std::string::npos; at = listing.find("page\n", at + 1)) ++pages;
-  return pages;
-}
-
 class KilledRunTest : public AcquireTest {
  protected:
   void SetUp() override {
@@ -149,7 +136,9 @@ TEST_F(KilledRunTest, AKilledHostLeavesOnlyWholePagesAndTheNextRunCleansUp) {
         for (const std::string& name : plat::test::ListFolder(folder)) {
           if (name.front() == '.') {
             EXPECT_EQ(signal_number, SIGKILL) << "left after SIGTERM: " << name;
-            EXPECT_TRUE(name.starts_with(kStagedPagePrefix) || name.starts_with(".ipi")) << name;
+            EXPECT_TRUE(IsReservedForTemporaries(name, kStagedPagePrefix)) << name;
+            // Left alone for an hour before the sweep may take it.
+            plat::test::LeaveUntouchedFor(folder + "/" + name, std::chrono::hours(2));
             continue;
           }
           const int pages = ReadablePages(folder + "/" + name);

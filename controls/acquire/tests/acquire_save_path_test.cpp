@@ -6,11 +6,13 @@
 // Pages come from photo-disc packs written by ImageMagick.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -80,6 +82,12 @@ TEST_F(SavePathTest, PatternsAreCheckedBeforeTheFirstPageIsFed) {
       {"256 bytes", SaveFolder(), NameOfLength(256), qrvErrInvalidParam, ""},
       {"Japanese folder and name", japanese_folder, japanese_name + "<number:3>.<ext>", 0,
        japanese_name + "001.bmp"},
+      // Names that begin as a write's hidden temporaries do: no page may be
+      // taken for one.
+      {"a temporary's name", SaveFolder(), ".~ipi<number:8>", qrvErrInvalidParam, ""},
+      {"a staged page's name", SaveFolder(), ".~Qrv4000001-ABCDEFGH", qrvErrInvalidParam, ""},
+      {"a staged page's name in a subfolder", SaveFolder(), "sub/.~Qrv<number>-page.<ext>", qrvErrInvalidParam, ""},
+      {"a hidden name of a shape temporaries no longer have", SaveFolder(), ".ipi<number:6>", 0, ".ipi000001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +111,74 @@ TEST_F(SavePathTest, PatternsAreCheckedBeforeTheFirstPageIsFed) {
   EXPECT_FALSE(fs::exists("/tmp/absolute1.bmp"));
   EXPECT_FALSE(fs::exists("/tmp/absolute.bmp"));
   EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"sub", "\xE5\x8F\x96\xE3\x82\x8A\xE8\xBE\xBC\xE3\x81\xBF"}));
+}
+
+// The sweep at the start of a run takes only a write's own abandoned
+// temporaries: a person's hidden files of any shape a temporary ever had,
+// made hours before, and a page a pattern named so, stay as they were.
+TEST_F(SavePathTest, APersonsHiddenFilesSurviveAScanRun) {
+  fs::create_directories(SaveFolder());
+  {
+    AcquireHost host;
+    ASSERT_TRUE(host.Create());
+    UseDisc(host, 1, SaveFolder(), ".ipi<number:6>");
+    ASSERT_TRUE(host.AcquireImages());
+  }
+  const std::string page = plat::test::ReadFileBytes(SaveFolder() + "/.ipi000001");
+  const std::vector<std::string> persons = {".ipictures", ".ipi123456", ".~Qrv4000001-ABCDEF"};
+  for (const std::string& name : persons) plat::test::WriteFileBytes(SaveFolder() + "/" + name, "mine: " + name);
+  for (const std::string& name : SavedFiles()) plat::test::LeaveUntouchedFor(SaveFolder() + "/" + name, std::chrono::hours(2));
+
+  AcquireHost host;
+  ASSERT_TRUE(host.Create());
+  UseDisc(host, 1, SaveFolder(), "page<number:2>.<ext>");
+  ASSERT_TRUE(host.AcquireImages());
+  EXPECT_EQ(SavedFiles(),
+            (std::vector<std::string>{".ipi000001", ".ipi123456", ".ipictures", ".~Qrv4000001-ABCDEF", "page01.bmp"}));
+  for (const std::string& name : persons) {
+    EXPECT_EQ(plat::test::ReadFileBytes(SaveFolder() + "/" + name), "mine: " + name);
+  }
+  EXPECT_TRUE(plat::test::ReadFileBytes(SaveFolder() + "/.ipi000001") == page);
+}
+
+// A name that is taken gets "_2" (and on) before its extension; a name of
+// the longest length, which has no room for it, is refused as too long
+// (1001) and the page is not saved: never a name outside the pattern.
+TEST_F(SavePathTest, ATakenNameGetsAVariantOfItsPatternOrIsRefused) {
+  struct Case {
+    const char* name;
+    size_t text_bytes;      // the pattern's fixed text, before "<number:4>.<ext>"
+    const char* second;     // what the second page with the same number is saved as; "" refused
+  };
+  const Case cases[] = {
+      {"room for the variants", 242, "0001_2.bmp"},
+      {"the longest name", 247, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(SaveFolder());
+    fs::create_directories(SaveFolder());
+    const std::string text(c.text_bytes, 'n');
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      AcquireHost host;
+      ASSERT_TRUE(host.Create());
+      UseDisc(host, 1, SaveFolder(), text + "<number:4>.<ext>");
+      host.PutLong(kDispInitialNumber, 1);
+      const bool is_refused = run == 2 && c.second[0] == '\0';
+      EXPECT_EQ(host.AcquireImages(), !is_refused);
+      const std::string saved = SaveFolder() + "/" + text + (run == 1 ? "0001.bmp" : c.second);
+      if (is_refused) {
+        EXPECT_EQ(host.GetErrorCode(), qrvErrInvalidParam);
+        EXPECT_EQ(host.fired, (std::vector<Fired>{Acquired(1), Saved(1, "", false)}));
+      } else {
+        EXPECT_EQ(host.fired, (std::vector<Fired>{Acquired(1), Saved(1, saved)}));
+      }
+    }
+    std::vector<std::string> expected = {text + "0001.bmp"};
+    if (c.second[0] != '\0') expected.push_back(text + c.second);
+    EXPECT_EQ(SavedFiles(), expected);
+  }
 }
 
 // The disk fills while page 3 is written, and what stays of the run.

@@ -8,14 +8,41 @@
  *
  * CALLS. Every entry point is a self-contained call: it opens its own
  * context, works on the caller's packed bitmaps or files, and closes the
- * context again; nothing is kept between two calls, and calls on different
- * handles share no state. Handles the caller passes stay the caller's: they
- * are locked during the call and never changed or freed. Every handle
- * returned is new and is freed by the caller with GlobalFree; the memory of
- * CmiGenerateAndExport and CmiAddressSpaceFormatConvert is freed with
- * free(). A failed call returns 0 (or its status, where stated) and leaves
- * nothing allocated and no file changed: files are replaced atomically, so
- * a failed write keeps the earlier file.
+ * context again; calls on different handles share no state, and only what
+ * KEPT BETWEEN CALLS names outlasts a call. Handles the caller passes stay
+ * the caller's: they are locked during the call and never changed or
+ * freed. Every handle returned is new and is freed by the caller with
+ * GlobalFree; the memory of CmiGenerateAndExport and
+ * CmiAddressSpaceFormatConvert is freed with free(). A failed call returns
+ * 0 (or its status, where stated) and leaves nothing allocated and no file
+ * changed: files are replaced atomically, so a failed write keeps the
+ * earlier file.
+ *
+ * KEPT BETWEEN CALLS. Two things, both process-wide:
+ *   - The directory chains of the last four TIFF files that
+ *     CmiGenerateAndWriteAndControl appended pages to in this process (16
+ *     bytes a page and the last directory's bytes, under a mutex, so calls
+ *     may come from several threads; kept until the process ends). An
+ *     append uses a kept chain only when the file is the same file (device
+ *     and inode) with the size and change time that append left and the
+ *     same bytes in its last directory; any other file or change has the
+ *     chain read again.
+ *   - A SIGTERM handler. Every entry point that writes a file writes it to
+ *     a hidden temporary beside it (".~ipi" and eight characters, marked
+ *     with the extended attribute "user.plat.temporary"; renamed over the
+ *     file when whole) and, while the process's SIGTERM action is the
+ *     default one, installs a handler for it, again at each write (in case
+ *     another library set the default back). On SIGTERM it removes the
+ *     temporaries of the writes in progress, each only while its name still
+ *     names the file the write made, and nothing else; then it sets SIGTERM
+ *     back to the default action and raises it again, so the process ends
+ *     as SIGTERM alone would end it. A host that handles or ignores SIGTERM
+ *     itself keeps its own action: no handler is installed over it. A host
+ *     that wants no handler at all sets PLAT_NO_TERM_HANDLER=1 in its
+ *     environment before its first write (it is read once); a SIGTERM then
+ *     leaves the hidden temporaries of the writes in progress beside their
+ *     files. Intermediate images kept in temporary files (see OPTIONS) have
+ *     no name at all: nothing of them outlives the call or the process.
  *
  * STATUS. The last argument of every entry point receives its status; it is
  * set to 0 first and may be null. The codes:
@@ -111,8 +138,8 @@
  * name wins, names an entry point does not read are ignored; the list is
  * only read. Each entry point below names the options it reads. Where it
  * reads "repository": absent or 33 keeps the call's intermediate images in
- * memory, any other value in temporary files ($TMPDIR, else /tmp; removed
- * before the call returns); the result is the same.
+ * memory, any other value in temporary files ($TMPDIR, else /tmp; files
+ * without a name, gone when the call returns); the result is the same.
  *
  * CODES used by several entry points:
  *   colour modes (CmiColourMode): 14 bitmap (1 bit), 15 16 colours (4 bits),

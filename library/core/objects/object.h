@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/system/system.h"
+#include "plat/files.h"
 
 enum class IpiClassId : uint8_t {
   kColourImage,
@@ -119,6 +120,9 @@ struct IpiObject {
   IpiObject* template_object = nullptr;
   IpiObjectFields fields;
   std::string file_name;  // empty: none
+  // The data of an object kept in a file without a file name: a temporary
+  // with no name at all, which nothing can leave behind.
+  plat::File temp_file;
   std::unique_ptr<IpiFormatExtras, IpiFormatExtrasDeleter> extras;
   // The write stream still clearing this object's fresh block as it goes;
   // another stream on the object has it finish first.

@@ -219,9 +219,11 @@ void IpiReleaseImageData(IpiSystem* sys, IpiObject* obj) {
   obj->name.shrink_to_fit();
   IpiObjectFields& f = obj->fields;
   if (f.repository == kRepositoryFile) {
-    // A temporary file is removed whenever the library made it, data or not;
-    // a failed removal is reported and the release goes on.
+    // A temporary is removed whenever the library made it, data or not: one
+    // without a name by closing it, a named one by name. A failed removal is
+    // reported and the release goes on.
     if (obj->has_temp_file()) {
+      if (obj->temp_file.is_open() && !obj->temp_file.Close()) IpiReportError(sys, kIpiSystemFailure);
       if (!obj->file_name.empty() && !plat::RemoveFile(obj->file_name) && errno != ENOENT) {
         IpiReportError(sys, kIpiSystemFailure);
       }

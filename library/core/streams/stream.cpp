@@ -348,14 +348,30 @@ int OpenGlobalBlock(IpiSystem* sys, IpiStream& s) {
   return kIpiNoError;
 }
 
-int OpenFile(IpiSystem* sys, IpiStream& s) {
+// The data of an object without a file name lies in a temporary that has no
+// name ($TMPDIR), made by its first stream; every stream has a descriptor of
+// its own of it, and the temporary is gone when the object and its streams
+// let go of it, however the process ends.
+int OpenTemporary(IpiSystem* sys, IpiStream& s) {
   IpiObject& obj = *s.object;
-  if (obj.file_name.empty()) {
-    plat::TempFile temp;
-    if (!plat::TempFile::Create(temp)) return IpiRefuse(sys, kIpiSystemFailure);
-    obj.file_name = temp.Release();
+  if (!obj.temp_file.is_open()) {
+    if (!plat::OpenUnnamedTempFile(obj.temp_file)) return IpiRefuse(sys, kIpiSystemFailure);
     obj.flags |= kObjectTempFile;
   }
+  if (!plat::ShareOpenFile(obj.temp_file, s.file)) return IpiRefuse(sys, kIpiSystemFailure);
+  // A write stream over no data starts from an empty file, as a created one would.
+  if (s.mode == StreamMode::kWrite && !s.had_data && !s.file.Truncate(0)) {
+    (void)s.file.Close();
+    return IpiRefuse(sys, kIpiSystemFailure);
+  }
+  s.file_open = true;
+  s.limit = INT64_MAX;
+  return kIpiNoError;
+}
+
+int OpenFile(IpiSystem* sys, IpiStream& s) {
+  IpiObject& obj = *s.object;
+  if (obj.file_name.empty()) return OpenTemporary(sys, s);
   plat::FileMode file_mode = plat::FileMode::kReadExisting;
   if (s.mode == StreamMode::kWrite) {
     file_mode = s.had_data ? plat::FileMode::kReadWriteExisting : plat::FileMode::kWriteCreate;
@@ -543,7 +559,8 @@ uint8_t* IpiTakeRowsInPlace(IpiStream& s, int64_t element, int64_t rows, RowUse 
 bool IpiStreamsShareBytes(const IpiStream& a, const IpiStream& b) {
   if (a.object == b.object) return true;
   if (IsMemory(a) != IsMemory(b)) return false;
-  if (!IsMemory(a)) return a.object->file_name == b.object->file_name;
+  // Objects without a file name each have a temporary of their own.
+  if (!IsMemory(a)) return !a.object->file_name.empty() && a.object->file_name == b.object->file_name;
   const auto start = [](const IpiStream& s) { return reinterpret_cast<uintptr_t>(s.data); };
   return start(a) < start(b) + static_cast<uint64_t>(b.limit) && start(b) < start(a) + static_cast<uint64_t>(a.limit);
 }

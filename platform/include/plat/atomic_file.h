@@ -9,10 +9,18 @@
 // person sees ever holds a file that is not whole: a process killed midway
 // leaves at most a hidden temporary, which SIGTERM removes as the process
 // ends and RemoveLeftoverTemporaries removes later.
+//
+// Every temporary is made without a name, locked, marked (the extended
+// attribute "user.plat.temporary", where the file system keeps such
+// attributes) and armed for SIGTERM, and only then linked in under a hidden
+// name whose last two characters check the six before them. It stays locked
+// until it is renamed or removed; a staged file replaced by an AtomicFile of
+// the same process takes over the replacement's lock.
 #ifndef PLAT_ATOMIC_FILE_H_
 #define PLAT_ATOMIC_FILE_H_
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -63,9 +71,10 @@ enum class NameCommit {
 };
 
 // A file written by name (through an AtomicFile, which replaces only this
-// file) under a hidden name "<prefix><process id>-XXXXXX" in the folder of its
-// final name, then given that name by CommitAs, which never replaces an
+// file) under a hidden name "<prefix><process id>-XXXXXXCC" in the folder of
+// its final name, then given that name by CommitAs, which never replaces an
 // existing entry. An uncommitted staged file is removed by its destructor.
+// The process holds it locked from its making to its naming.
 class StagedFile {
  public:
   StagedFile() = default;
@@ -91,16 +100,25 @@ class StagedFile {
 
  private:
   std::string path_;
-  int removal_slot_ = -1;
+  uint64_t hold_id_ = 0;  // the descriptor that holds its lock, kept by the kernel
 };
 
-// Removes from `folder` the hidden temporaries that writers left there
-// before `older_than` and that no live writer uses any more: the atomic
-// writer's own, which a writer holds locked while it works, and staged files
-// of `staged_prefix` whose process has ended. Anything else, links
-// included, is left alone. The number removed.
+// Removes from `folder` the hidden temporaries that writers left there and
+// that are provably abandoned: a regular file (no link) with the name of an
+// atomic writer's temporary or of a staged file of `staged_prefix`, its check
+// characters right, carrying the temporary's mark (on a file system that
+// keeps extended attributes), last changed before `older_than` and more than
+// an hour ago, and not locked by anyone. Process ids in names are not
+// trusted: a writer in another PID namespace or on another machine looks
+// dead from here. Anything else is left alone. The number removed.
 int RemoveLeftoverTemporaries(const std::string& folder, std::string_view staged_prefix,
                               std::chrono::system_clock::time_point older_than);
+
+// True when a file named `name` (a bare name) would begin as the hidden
+// temporaries of the atomic writer or the staged files of `staged_prefix` do:
+// names a writer must not give its files, so that no file is ever taken for
+// a temporary.
+bool IsReservedForTemporaries(std::string_view name, std::string_view staged_prefix);
 
 }  // namespace plat
 

@@ -1,6 +1,14 @@
 #include "plat/atomic_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include "plat/fault_injection.h"
 #include "tests/support/test_support.h"
@@ -68,14 +76,42 @@ TEST(AtomicFileTest, EveryNameTheFolderTakesCanBeWritten) {
     plat::AtomicFile file;
     ASSERT_EQ(plat::AtomicFile::Create(dir.File(name), file), plat::OpenStatus::kOk);
     const std::string temp = file.temp_path().substr(file.temp_path().rfind('/') + 1);
-    EXPECT_EQ(temp.size(), 10u);
-    EXPECT_EQ(temp.rfind(".ipi", 0), 0u);
+    EXPECT_EQ(temp.size(), 13u);
+    EXPECT_EQ(temp.rfind(".~ipi", 0), 0u);
     ASSERT_TRUE(file.file().WriteAt(0, "page", 4));
     EXPECT_TRUE(file.Commit());
     EXPECT_EQ(ReadFileText(dir.File(name)), "page");
   }
   EXPECT_FALSE(WriteAndCommit(dir.File(std::string(256, 'q')), "page"));
   EXPECT_EQ(dir.List().size(), 5u);
+}
+
+// A temporary is locked and marked from before it has a name until it is
+// renamed; the file it becomes keeps neither. Made without a name first, or
+// under its name where the file system makes no files without one.
+TEST(AtomicFileTest, TheTemporaryIsLockedAndMarkedAndTheTargetIsNeither) {
+  for (const bool has_unnamed_files : {true, false}) {
+    SCOPED_TRACE(has_unnamed_files ? "made without a name" : "made under its name");
+    plat::testing::FailUnnamedFiles(!has_unnamed_files);
+    ScopedTempDir dir;
+    plat::AtomicFile file;
+    ASSERT_EQ(plat::AtomicFile::Create(dir.File("page.tif"), file), plat::OpenStatus::kOk);
+    plat::testing::ResetFaults();
+    const int other = ::open(file.temp_path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the temporary is not locked";
+    char mark[8] = {};
+    EXPECT_EQ(::fgetxattr(other, "user.plat.temporary", mark, sizeof mark), 1);
+    ::close(other);
+    struct stat info;
+    ASSERT_EQ(::stat(file.temp_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_TRUE(file.file().WriteAt(0, "page", 4));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_LT(::getxattr(dir.File("page.tif").c_str(), "user.plat.temporary", mark, sizeof mark), 0);
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"page.tif"});
+  }
 }
 
 TEST(AtomicFileTest, AMissingFolderIsNotFound) {

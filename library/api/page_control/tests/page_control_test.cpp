@@ -3,6 +3,7 @@
 // and netpbm's tools; pages written by other programs kept as they decode;
 // failures leave the file byte for byte and no temporary file behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -786,6 +787,74 @@ TEST_F(PageControl, TheChainKeptBetweenAppendsIsCheckedAgainstTheFile) {
   for (const char* numbers :
        {"Page Number: 0-5", "Page Number: 1-5", "Page Number: 2-5", "Page Number: 3-9", "Page Number: 4-5"}) {
     EXPECT_NE(info.find(numbers), std::string::npos) << numbers << "\n" << info;
+  }
+}
+
+// ---- A host's SIGTERM and the library's writes ------------------------------------------
+
+// SIGTERM's action as the host left it before writing; whether the library
+// may put its own in.
+void (*g_host_term_action)(int) = SIG_DFL;
+bool g_may_take_term = true;
+
+void StopMidWrite() {
+  // 4 when a host that handles SIGTERM itself, or asked for no handler of
+  // ours, finds its action changed while the write is under way.
+  struct sigaction action {};
+  if (!g_may_take_term && (::sigaction(SIGTERM, nullptr, &action) != 0 || action.sa_handler != g_host_term_action)) {
+    std::_Exit(4);
+  }
+  plat::test::SignalReady();
+  for (;;) ::pause();
+}
+
+// "<file>|<1: the host handles SIGTERM itself>": writes a TIFF page and
+// waits, in the middle of the write, to be ended.
+PLAT_TEST_CHILD_ROLE(host_writing_a_page) {
+  const size_t bar = argument.find('|');
+  if (argument.substr(bar + 1) == "1") {
+    g_host_term_action = [](int) { ::_exit(3); };
+    ::signal(SIGTERM, g_host_term_action);
+  }
+  g_may_take_term = argument.substr(bar + 1) != "1" && ::getenv("PLAT_NO_TERM_HANDLER") == nullptr;
+  plat::testing::AtNthStep(plat::testing::Step::kWrite, 1, StopMidWrite);
+  const HGLOBAL image = Solid(kGreen);
+  int32_t status = 1;
+  (void)CmiGenerateAndWrite(&image, 1, argument.substr(0, bar).c_str(), kCmiFormatTiff, nullptr, 0, &status);
+  return 2;  // the write was never stopped
+}
+
+// A SIGTERM in the middle of a file write: the library's handler removes the
+// write's temporary and ends the process as SIGTERM does; a host with a
+// handler of its own keeps it, and a host that opted out keeps SIGTERM's
+// default action (the temporary then stays beside the file).
+TEST_F(PageControl, ASigtermMidWriteEndsTheHostAsItsOwnActionSays) {
+  struct Case {
+    const char* name;
+    bool has_own_handler;
+    const char* opt_out;  // PLAT_NO_TERM_HANDLER, or none
+    int exit_code;
+    size_t left;
+  };
+  const Case cases[] = {
+      {"the library's handler", false, nullptr, 128 + SIGTERM, 0},
+      {"the host's own handler", true, nullptr, 3, 1},
+      {"opted out", false, "1", 128 + SIGTERM, 1},
+      {"opted out, with a handler of its own", true, "1", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::ScopedTempDir folder;
+    if (c.opt_out != nullptr) ::setenv("PLAT_NO_TERM_HANDLER", c.opt_out, 1);
+    plat::test::ChildProcess host;
+    const bool started = host.Start("host_writing_a_page", folder.File("page.tif") + (c.has_own_handler ? "|1" : "|0"));
+    ::unsetenv("PLAT_NO_TERM_HANDLER");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(host.WaitReady());
+    EXPECT_EQ(host.Signal(SIGTERM), c.exit_code);
+    const std::vector<std::string> left = folder.List();
+    EXPECT_EQ(left.size(), c.left);
+    for (const std::string& name : left) EXPECT_EQ(name.rfind(".~ipi", 0), 0u) << name;
   }
 }
 

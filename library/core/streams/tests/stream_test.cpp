@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -95,8 +98,9 @@ TEST_P(RepositoryTest, RowsRoundTripInAnyOrder) {
         }
         ASSERT_EQ(IpiCloseStream(sys_, out), 0);
         if (GetParam() == kRepositoryFile) {
-          EXPECT_EQ(testing_support::ReadFileBytes(img->file_name).size(),
-                    static_cast<size_t>((width * height * shape.bits + 7) / 8));
+          uint64_t file_bytes = 0;
+          EXPECT_TRUE(img->temp_file.Size(file_bytes));
+          EXPECT_EQ(file_bytes, static_cast<uint64_t>((width * height * shape.bits + 7) / 8));
         }
         IpiStream* in = IpiOpenStream(sys_, img, "r", 1);
         ASSERT_NE(in, nullptr);
@@ -373,18 +377,31 @@ TEST(StreamTest, ASecondStreamOnAnEmptyBlockKeepsTheFirstOnesMemory) {
   EXPECT_EQ(IpiCloseSystem(sys), 0);
 }
 
-TEST(StreamTest, TemporaryFilesAreNamedIpiAndGoWithTheirObject) {
+// The open descriptors of the process.
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A temporary has no name to leave behind, in $TMPDIR or anywhere: it lives
+// as long as its object (and its streams) hold it.
+TEST(StreamTest, TemporaryFilesHaveNoNameAndGoWithTheirObject) {
+  const size_t descriptors_before = OpenDescriptors();
   IpiSystem* sys = IpiOpenSystem(nullptr);
   IpiObject* img = IpiCreateObject(sys, nullptr, &kGenericImageClass, nullptr, nullptr, 0);
   IpiStream* out = IpiOpenStream(sys, img, "w", 1);
   ASSERT_NE(out, nullptr);
-  const std::string path = img->file_name;
   EXPECT_EQ(IpiInquireAttribute(sys, img, "tmpnam"), 1);
-  EXPECT_NE(path.find("/ipi"), std::string::npos);
+  EXPECT_EQ(IpiInquireAttribute(sys, img, "fileName"), 0);
+  struct stat info;
+  ASSERT_EQ(::fstat(img->temp_file.descriptor(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 0u) << "the temporary has a name";
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(IpiCloseStream(sys, out), 0);
-  EXPECT_TRUE(plat::FileExists(path));
+  EXPECT_TRUE(testing_support::LibraryTempFiles().empty());
   EXPECT_EQ(IpiDeleteObject(sys, img), 0);
-  EXPECT_FALSE(plat::FileExists(path));
+  EXPECT_EQ(OpenDescriptors(), descriptors_before) << "the temporary outlives its object";
   EXPECT_EQ(IpiCloseSystem(sys), 0);
 }
 

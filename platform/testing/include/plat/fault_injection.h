@@ -28,6 +28,9 @@ void FailRenameNoReplace(bool on);
 // While on, a wait for a file's lock held elsewhere gives up at once, as it
 // does when its bound passes.
 void FailLockWait(bool on);
+// While on, the file system is taken to lack files made without a name
+// (O_TMPFILE), so temporaries are made under their names at once.
+void FailUnnamedFiles(bool on);
 
 // The steps of a writer that a test can stop it at; kLockWait is each time
 // a wait finds a file's lock still held elsewhere.

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace plat::test {
 
@@ -28,6 +29,11 @@ class ChildProcess {
 
   // Starts this program again in `role` with `argument`; false when it cannot.
   bool Start(const std::string& role, const std::string& argument = {});
+  // The same through `launcher`, a command that runs the program given after
+  // its own words (`unshare ...`, `strace ...`, `env ...`); the child is the
+  // launcher's process, and the ready signal passes through it.
+  bool StartThrough(const std::vector<std::string>& launcher, const std::string& role,
+                    const std::string& argument = {});
   // Waits until the child calls SignalReady; false when it ended first.
   bool WaitReady();
   // Kills the child with SIGKILL and reaps it.

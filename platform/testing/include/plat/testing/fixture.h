@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> ListFolder(const std::string& path);
 // What a shell command writes to its standard output ("" when it cannot run).
 std::string CommandOutput(const std::string& command);
+// Sets the last change (and access) of `path`, a link itself and not what it
+// points to, to `age` before now: as if it had lain there untouched so long.
+void LeaveUntouchedFor(const std::string& path, std::chrono::seconds age);
 
 }  // namespace plat::test
 
