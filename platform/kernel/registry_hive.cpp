@@ -156,13 +156,16 @@ void WriteValue(const HiveValue& value, std::string& out) {
 }
 
 // A key's section and then its subkeys'; `path` is the key's path, built up
-// and taken back in one buffer. The root has a section only for its values,
-// and a key of subkeys alone only while its path is short.
+// and taken back in one buffer. A key gets a section when it holds values or
+// has no subkeys; any other key is made again by the first section below it,
+// so every section stands for a key or value the text must carry and the
+// text grows with the hive, never with the depth of its chains. The root has
+// a section only for its values.
 void WriteKey(const HiveKey& key, std::string& path, std::string& out) {
   const bool is_root = path.empty();
-  const bool is_implied = is_root || (!key.subkeys().empty() && path.size() > kMaxListedPathBytes);
-  const bool has_section = !key.values().empty() || !is_implied;
+  const bool has_section = !key.values().empty() || (!is_root && key.subkeys().empty());
   if (has_section) {
+    if (!out.empty()) out += '\n';
     out += '[';
     out += path;
     out += "]\n";
@@ -170,7 +173,6 @@ void WriteKey(const HiveKey& key, std::string& path, std::string& out) {
   for (const HiveValue& value : key.values()) WriteValue(value, out);
   const size_t length = path.size();
   for (const auto& subkey : key.subkeys()) {
-    if (has_section) out += '\n';
     if (!is_root) path += '\\';
     path += subkey->name();
     WriteKey(*subkey, path, out);

@@ -21,11 +21,6 @@ constexpr uint64_t kMaxHiveBytes = uint64_t{64} << 20;
 // Keys made from now on have names of at most this many characters; longer
 // names in a hive written earlier are still read.
 constexpr size_t kMaxKeyNameChars = 255;
-// A key that holds no values but has subkeys gets a line of its own while
-// its path is at most this long. Deeper in, the lines of its subkeys make it
-// again, so that a chain of keys is not written once for every level of it
-// (its text would grow with the square of its depth).
-constexpr size_t kMaxListedPathBytes = 255;
 
 struct HiveValue {
   std::string name;  // "" is the key's default value
@@ -64,9 +59,10 @@ class HiveKey {
 // and on a text longer than kMaxHiveBytes.
 [[nodiscard]] bool ParseHive(std::string_view text, HiveKey& root, size_t* bad_line);
 
-// The text of a hive; ParseHive gives back the same keys and values. Its
-// length grows with the hive's, never with the square of its depth; a hive
-// may still be too large to read (kMaxHiveBytes), which the caller checks.
+// The text of a hive; ParseHive gives back the same keys and values. A key
+// that holds no values is written only when no key below it is, so the text
+// is never much longer than any text the hive was parsed from; a hive may
+// still be too large to read (kMaxHiveBytes), which the caller checks.
 std::string SerializeHive(const HiveKey& root);
 
 // A name that the text form can hold: no byte below 0x20. Key names also may

@@ -56,7 +56,8 @@ TEST_F(RegistryTest, TypedValuesRoundTripThroughTheHiveText) {
     ASSERT_EQ(plat::RegSetValueEx(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())), 0);
   }
   const std::string hive = Hive("HKCU.reg");
-  EXPECT_EQ(hive.substr(0, 28), "[Software]\n\n[Software\\Quorve");
+  // Its parents hold no values: the key's own section makes them.
+  EXPECT_EQ(hive.substr(0, 24), "[Software\\Quorvel\\Scan]\n");
   // Another process's view: drop this process's cache by pointing elsewhere and back.
   plat::SetRegistryRoot(WorkPath("").c_str());
   plat::SetRegistryRoot(nullptr);
@@ -99,7 +100,7 @@ TEST_F(RegistryTest, KeyPathsAreNormalisedAndCaseInsensitive) {
   std::vector<BYTE> data;
   EXPECT_EQ(plat::RegQueryValueEx(second, "v", nullptr, &data), 0);
   EXPECT_EQ(data, (std::vector<BYTE>{7, 0, 0, 0}));
-  EXPECT_EQ(Hive("HKLM.reg"), "[a]\n\n[a\\b]\n\"V\"=dword:00000007\n");
+  EXPECT_EQ(Hive("HKLM.reg"), "[a\\b]\n\"V\"=dword:00000007\n");
   HKEY parent = nullptr;
   ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, "A\\", 0, plat::KEY_READ, &parent), 0);
   std::string name;
@@ -370,6 +371,53 @@ TEST_F(RegistryTest, DeepChainsOfAnEarlierHiveAreWrittenBackReadable) {
   ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, ChainPath(kDeepest, 300, "p").c_str(), 0, plat::KEY_READ, &key),
             0);
   EXPECT_EQ(plat::RegCloseKey(key), 0);
+}
+
+// Another process's change of a hive: the key the argument names must hold
+// "Mark" = "parent"; it then gets "Mark" = "child".
+PLAT_TEST_CHILD_ROLE(ChangeMarkedKey) {
+  HKEY key = nullptr;
+  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, argument.c_str(), 0, plat::KEY_ALL_ACCESS, &key) != 0) return 2;
+  std::string text;
+  const LONG read = plat::RegQueryStringValue(key, "Mark", text);
+  const LONG changed = SetText(key, "Mark", "child");
+  plat::RegCloseKey(key);
+  if (read != 0 || text != "parent") return 3;
+  return changed == 0 ? 0 : 4;
+}
+
+// Many chains of keys that hold no values, each a line of its own: a change
+// writes the hive back near its own size, and another process reads and
+// changes it in turn.
+TEST_F(RegistryTest, ManyChainsOfEmptyKeysAreWrittenBackNearTheirSize) {
+  // 4,100 lines of 126 nested keys, 259 bytes each with the newline.
+  constexpr int kChains = 4100;
+  const std::string tail = ChainPath(125, 1);
+  std::string text;
+  for (int chain = 0; chain < kChains; ++chain) {
+    char first[8];
+    std::snprintf(first, sizeof first, "c%05d", chain);
+    text += std::string("[") + first + "\\" + tail + "]\n";
+  }
+  ASSERT_EQ(text.size(), size_t{259} * kChains);
+  WriteFileBytes(RegistryDir() + "/HKCU.reg", text);
+  const std::string last = "c04099\\" + tail;
+  HKEY key = nullptr;
+  ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, last.c_str(), 0, plat::KEY_ALL_ACCESS, &key), 0);
+  ASSERT_EQ(SetText(key, "Mark", "parent"), 0);
+  EXPECT_LE(Hive("HKCU.reg").size(), 4 * text.size());
+  EXPECT_EQ(plat::test::RunChild("ChangeMarkedKey", last), 0);
+  std::string mark;
+  EXPECT_EQ(plat::RegQueryStringValue(key, "Mark", mark), 0);
+  EXPECT_EQ(mark, "child");
+  EXPECT_EQ(plat::RegCloseKey(key), 0);
+  // Every chain is still there, whole.
+  const std::string first_chain = "c00000\\" + tail;
+  ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, first_chain.c_str(), 0, plat::KEY_READ, &key), 0);
+  EXPECT_EQ(plat::RegCloseKey(key), 0);
+  DWORD sub_keys = 0;
+  EXPECT_EQ(plat::RegQueryInfoKey(plat::HKEY_CURRENT_USER, &sub_keys, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(sub_keys, static_cast<DWORD>(kChains));
 }
 
 TEST_F(RegistryTest, RefusedArguments) {
