@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = plat::internal::SerializeHive(root);
   if (written.size() > 4 * size) std::abort();
   plat::internal::HiveKey again{std::string()};
-  if (!plat::internal::ParseHive(written, again, nullptr)) std::abort();
+  plat::internal::HiveDamage damage;
+  if (!plat::internal::ParseHive(written, again, &damage) || damage.lines != 0) std::abort();
   if (plat::internal::SerializeHive(again) != written) std::abort();
   return 0;
 }

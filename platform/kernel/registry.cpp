@@ -19,6 +19,7 @@
 #include "plat/atomic_file.h"
 #include "plat/files.h"
 #include "plat/handle_table.h"
+#include "plat/log_file.h"
 #include "plat/user_folder.h"
 #include "registry_hive.h"
 
@@ -51,7 +52,8 @@ struct FileIdentity {
 struct CachedHive {
   bool is_loaded = false;
   FileIdentity identity;
-  bool is_bad = false;
+  bool is_bad = false;       // unreadable: every call fails
+  bool is_damaged = false;   // read without the lines that do not parse: changes fail
   std::unique_ptr<HiveKey> root;
 };
 
@@ -82,8 +84,18 @@ std::string FolderLocked() {
 
 std::string HivePath(Root root) { return FolderLocked() + "/" + kHiveFileNames[static_cast<int>(root)]; }
 
+// Tells the platform's log once per read of a damaged hive what was skipped.
+void LogDamage(const std::string& path, const internal::HiveDamage& damage) {
+  std::string text = path + ": " + std::to_string(damage.lines) +
+                     (damage.lines == 1 ? " line that does not parse was" : " lines that do not parse were") +
+                     " skipped, the first at line " + std::to_string(damage.first_line) +
+                     "; the hive is read without them and refuses every change until the file is repaired or removed";
+  LogEvent("registry", text);
+}
+
 // The hive as its file now stands; null with ERROR_BADDB (or the read error)
-// when the file cannot be read or does not parse.
+// when the file cannot be read or is larger than a hive may be. Lines that do
+// not parse are skipped: the rest is read, and the hive is marked damaged.
 HiveKey* LoadHive(Root root, LONG& error) {
   const std::string path = HivePath(root);
   CachedHive& cached = g_hives[path];
@@ -92,15 +104,20 @@ HiveKey* LoadHive(Root root, LONG& error) {
     cached.is_loaded = true;
     cached.identity = identity;
     cached.is_bad = false;
+    cached.is_damaged = false;
     cached.root = std::make_unique<HiveKey>(std::string());
     if (identity.exists) {
       std::vector<uint8_t> bytes;
+      internal::HiveDamage damage;
       if (identity.size > static_cast<off_t>(internal::kMaxHiveBytes) ||
           ReadWholeFile(path, bytes) != OpenStatus::kOk ||
           !internal::ParseHive(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                               *cached.root, nullptr)) {
+                               *cached.root, &damage)) {
         cached.is_bad = true;
         cached.root = std::make_unique<HiveKey>(std::string());
+      } else if (damage.lines != 0) {
+        cached.is_damaged = true;
+        LogDamage(path, damage);
       }
     }
   }
@@ -189,6 +206,8 @@ LONG ModifyHive(Root root, Change&& change) {
   LONG error = ERROR_SUCCESS;
   HiveKey* hive = LoadHive(root, error);
   if (hive == nullptr) return error;
+  // Writing a damaged hive back would drop what its damaged lines held.
+  if (g_hives[HivePath(root)].is_damaged) return ERROR_REGISTRY_CORRUPT;
   bool is_changed = false;
   error = change(*hive, is_changed);
   if (error != ERROR_SUCCESS || !is_changed) return error;

@@ -1,5 +1,5 @@
-// The text form of a registry hive; see registry_hive.h. Every line either
-// parses or fails the whole hive, so a damaged hive is never half read.
+// The text form of a registry hive; see registry_hive.h. A line that does not
+// parse is skipped and counted, so one damaged line costs only what it held.
 #include "registry_hive.h"
 
 #include <algorithm>
@@ -112,6 +112,18 @@ bool ReadValueData(std::string_view text, uint32_t& type, std::vector<uint8_t>& 
     return ReadHexList(text.substr(close + 2), data);
   }
   return false;
+}
+
+// A value line: "name" or @, '=', and the value's data.
+bool ReadValueLine(std::string_view line, std::string& name, uint32_t& type, std::vector<uint8_t>& data) {
+  if (line.front() == '@') {
+    line.remove_prefix(1);
+  } else if (!ReadQuoted(line, name)) {
+    return false;
+  }
+  line = TrimBlanks(line);
+  if (line.empty() || line.front() != '=') return false;
+  return ReadValueData(TrimBlanks(line.substr(1)), type, data);
 }
 
 // A string value is written as text when it reads back the same: its data
@@ -250,14 +262,15 @@ bool HiveKey::RemoveValue(std::string_view name) {
   return true;
 }
 
-bool ParseHive(std::string_view text, HiveKey& root, size_t* bad_line) {
-  size_t line_number = 0;
-  auto fail = [&] {
-    if (bad_line != nullptr) *bad_line = line_number;
-    return false;
-  };
-  if (text.size() > kMaxHiveBytes) return fail();
+bool ParseHive(std::string_view text, HiveKey& root, HiveDamage* damage) {
+  HiveDamage skipped;
+  if (text.size() > kMaxHiveBytes) return false;
   if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  size_t line_number = 0;
+  auto skip = [&] {
+    if (skipped.lines++ == 0) skipped.first_line = line_number;
+  };
+  std::vector<std::string_view> components;
   HiveKey* current = nullptr;  // values before the first section have no key
   while (!text.empty()) {
     ++line_number;
@@ -268,34 +281,42 @@ bool ParseHive(std::string_view text, HiveKey& root, size_t* bad_line) {
     line = TrimBlanks(line);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
-      if (line.back() != ']') return fail();
+      // A section line that does not parse leaves its values without a key:
+      // they are skipped too rather than given to the section before it.
+      current = nullptr;
+      if (line.back() != ']') {
+        skip();
+        continue;
+      }
       std::string_view path = line.substr(1, line.size() - 2);
-      current = &root;
-      size_t depth = 0;
-      while (!path.empty()) {
+      components.clear();
+      bool is_valid = true;
+      while (!path.empty() && is_valid) {
         const size_t separator = path.find('\\');
         const std::string_view component = path.substr(0, separator);
         path.remove_prefix(separator == std::string_view::npos ? path.size() : separator + 1);
         if (component.empty()) continue;
-        if (!IsValidKeyName(component) || ++depth > kMaxKeyDepth) return fail();
-        current = current->AddSubkey(component, nullptr);
+        components.push_back(component);
+        is_valid = IsValidKeyName(component) && components.size() <= kMaxKeyDepth;
       }
+      if (!is_valid) {
+        skip();
+        continue;
+      }
+      current = &root;
+      for (std::string_view component : components) current = current->AddSubkey(component, nullptr);
       continue;
     }
-    if (current == nullptr) return fail();
     std::string name;
-    if (line.front() == '@') {
-      line.remove_prefix(1);
-    } else if (!ReadQuoted(line, name)) {
-      return fail();
-    }
-    line = TrimBlanks(line);
-    if (line.empty() || line.front() != '=') return fail();
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    if (!ReadValueData(TrimBlanks(line.substr(1)), type, data)) return fail();
+    if (current == nullptr || !ReadValueLine(line, name, type, data)) {
+      skip();
+      continue;
+    }
     current->SetValue(name, type, std::move(data));
   }
+  if (damage != nullptr) *damage = skipped;
   return true;
 }
 

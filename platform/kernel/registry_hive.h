@@ -54,10 +54,18 @@ class HiveKey {
   std::unordered_map<std::string, size_t> value_index_;  // lower-cased name to position
 };
 
-// Parses a hive's text into `root`. False on the first line that does not
-// parse (its 1-based number in `bad_line`), on a key deeper than kMaxKeyDepth
-// and on a text longer than kMaxHiveBytes.
-[[nodiscard]] bool ParseHive(std::string_view text, HiveKey& root, size_t* bad_line);
+// What a parse skipped: the lines that do not parse, and the values that
+// have no key to hold them (before the first section line, or below one that
+// was skipped). `first_line` is the 1-based number of the first.
+struct HiveDamage {
+  size_t lines = 0;
+  size_t first_line = 0;
+};
+
+// Parses a hive's text into `root`: every key and value that parses, the
+// rest skipped and counted in `damage`. False, with nothing read, only for a
+// text longer than kMaxHiveBytes.
+[[nodiscard]] bool ParseHive(std::string_view text, HiveKey& root, HiveDamage* damage);
 
 // The text of a hive; ParseHive gives back the same keys and values. A key
 // that holds no values is written only when no key below it is, so the text

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "plat/files.h"
+#include "plat/log_file.h"
+#include "plat/user_folder.h"
 #include "plat/testing/child_process.h"
 #include "plat/testing/fixture.h"
 
@@ -148,40 +154,6 @@ TEST_F(RegistryTest, DeletingKeysAndValues) {
   EXPECT_EQ(plat::RegCloseKey(key), plat::ERROR_INVALID_HANDLE);  // closed twice
 }
 
-TEST_F(RegistryTest, AHiveThatDoesNotParseIsRefusedAndNeverRewritten) {
-  const char* broken[] = {
-      "[Good]\n\"a\"=dword:1\n\"b\"=dwrd:2\n",  // unknown type
-      "\"orphan\"=\"value before any key\"\n",   // no key yet
-      "[Good]\n\"a\"=\"unterminated\n",          //
-      "[Good]\n\"a\"=hex:1,22,333\n",            // a byte of three digits
-      "[Good\n",                                 //
-      "[Good]\n\"a\"=dword:123456789\n",         // nine digits
-  };
-  const std::string path = RegistryDir() + "/HKCU.reg";
-  for (const char* text : broken) {
-    SCOPED_TRACE(text);
-    WriteFileBytes(path, text);
-    struct stat before;
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    HKEY key = nullptr;
-    EXPECT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Good", 0, plat::KEY_READ, &key), plat::ERROR_BADDB);
-    EXPECT_EQ(plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "New", 0, nullptr, 0, plat::KEY_ALL_ACCESS, nullptr,
-                                   &key, nullptr),
-              plat::ERROR_BADDB);
-    const BYTE one = 1;
-    EXPECT_EQ(plat::RegSetValueEx(plat::HKEY_CURRENT_USER, "x", 0, plat::REG_BINARY, &one, 1), plat::ERROR_BADDB);
-    struct stat after;
-    ASSERT_EQ(::stat(path.c_str(), &after), 0);
-    EXPECT_EQ(ReadFileBytes(path), text);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    // The other hives are unaffected.
-    HKEY other = Create(plat::HKEY_LOCAL_MACHINE, "Fine");
-    EXPECT_EQ(plat::RegCloseKey(other), 0);
-  }
-}
-
 TEST_F(RegistryTest, HandWrittenHivesAreRead) {
   WriteFileBytes(RegistryDir() + "/HKCU.reg",
                  "\xEF\xBB\xBF; written by hand\r\n"
@@ -259,6 +231,256 @@ std::string ChainPath(size_t depth, size_t length, const std::string& letter = "
 LONG SetText(HKEY key, const char* name, const std::string& text) {
   return plat::RegSetValueEx(key, name, 0, plat::REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                              static_cast<DWORD>(text.size() + 1));
+}
+
+// The damaged hives below hold "Good" with "a" = 1 and "After" with "c" =
+// "x" around their damage.
+constexpr char kGoodSection[] = "[Good]\n\"a\"=dword:00000001\n";
+constexpr char kAfterSection[] = "[After]\n\"c\"=\"x\"\n";
+
+// Reads both keys of a damaged hive; 0 when they read as they were.
+int ReadAroundDamage(REGSAM access) {
+  HKEY good = nullptr;
+  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Good", 0, access, &good) != 0) return 10;
+  std::vector<BYTE> data;
+  DWORD type = 0;
+  const LONG a = plat::RegQueryValueEx(good, "a", &type, &data);
+  plat::RegCloseKey(good);
+  if (a != 0 || type != plat::REG_DWORD || data != std::vector<BYTE>{1, 0, 0, 0}) return 11;
+  HKEY after = nullptr;
+  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "After", 0, access, &after) != 0) return 12;
+  std::string text;
+  const LONG c = plat::RegQueryStringValue(after, "c", text);
+  plat::RegCloseKey(after);
+  return c == 0 && text == "x" ? 0 : 13;
+}
+
+// A fresh process reads a damaged hive and cannot change it.
+PLAT_TEST_CHILD_ROLE(ReadAroundDamage) {
+  const int read = ReadAroundDamage(plat::KEY_READ);
+  if (read != 0) return read;
+  HKEY good = nullptr;
+  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Good", 0, plat::KEY_ALL_ACCESS, &good) != 0) return 20;
+  const LONG change = SetText(good, "from the child", "x");
+  plat::RegCloseKey(good);
+  return change == plat::ERROR_REGISTRY_CORRUPT ? 0 : 21;
+}
+
+// The lines of the platform's log that name the hive file.
+size_t LogLinesNaming(const std::string& hive_path) {
+  const std::string log = ReadFileBytes(plat::EventLogPath());
+  size_t count = 0;
+  for (size_t begin = 0; begin < log.size();) {
+    const size_t end = std::min(log.find('\n', begin), log.size());
+    if (log.substr(begin, end - begin).find("registry: " + hive_path + ": ") != std::string::npos) ++count;
+    begin = end + 1;
+  }
+  return count;
+}
+
+// A hive with lines that do not parse: every other key and value is read,
+// here and in a fresh process; every change fails with its own error and the
+// file stays byte for byte as it was; the platform's log names the file and
+// the count once per process that read it.
+TEST_F(RegistryTest, ADamagedHiveIsReadWithoutItsDamagedLinesAndNeverRewritten) {
+  const std::string good = kGoodSection;
+  const std::string after = kAfterSection;
+  const struct {
+    const char* name;
+    std::string text;
+    const char* lost_value;  // in "Good", when the damage took one
+    const char* skipped;     // as the log counts them
+  } cases[] = {
+      {"nine digits", good + "\"n\"=dword:123456789\n" + after, "n", ": 1 line that does not parse was skipped"},
+      {"an unknown type", good + "\"b\"=dwrd:2\n" + after, "b", ": 1 line "},
+      {"a value before any key", "\"orphan\"=\"value before any key\"\n" + good + after, nullptr, ": 1 line "},
+      {"an unterminated text", good + "\"b\"=\"unterminated\n" + after, "b", ": 1 line "},
+      {"a byte of three digits", good + "\"b\"=hex:1,22,333\n" + after, "b", ": 1 line "},
+      {"a key without its bracket, and its value", good + "[Bad\n\"v\"=dword:2\n" + after, nullptr,
+       ": 2 lines that do not parse were skipped"},
+      {"a key name with a control character", good + "[Bad\x01name]\n\"v\"=dword:2\n" + after, nullptr, ": 2 lines "},
+      {"a key 513 levels deep", good + "[" + ChainPath(kDeepest + 1, 1) + "]\n" + after, nullptr, ": 1 line "},
+      {"CR LF lines and a bracket left open", "\xEF\xBB\xBF" "[Good]\r\n\"a\"=dword:1\r\n[After\r\n" + after, nullptr,
+       ": 1 line "},
+  };
+  const std::string path = RegistryDir() + "/HKCU.reg";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(plat::EventLogPath().c_str());
+    WriteFileBytes(path, c.text);
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    EXPECT_EQ(ReadAroundDamage(plat::KEY_ALL_ACCESS), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Good", 0, plat::KEY_ALL_ACCESS, &key), 0);
+    std::vector<BYTE> data;
+    if (c.lost_value != nullptr) {
+      EXPECT_EQ(plat::RegQueryValueEx(key, c.lost_value, nullptr, &data), plat::ERROR_FILE_NOT_FOUND);
+    }
+    DWORD values = 0, sub_keys = 0;
+    EXPECT_EQ(plat::RegQueryInfoKey(key, &sub_keys, nullptr, &values, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(values, 1u);
+    EXPECT_EQ(plat::RegQueryInfoKey(plat::HKEY_CURRENT_USER, &sub_keys, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(sub_keys, 2u) << "Good and After only";
+
+    // Every kind of change fails, and the file is not touched.
+    HKEY made = nullptr;
+    const BYTE one = 1;
+    EXPECT_EQ(plat::RegSetValueEx(key, "x", 0, plat::REG_BINARY, &one, 1), plat::ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(plat::RegSetValueEx(key, "a", 0, plat::REG_DWORD, &one, 1), plat::ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(plat::RegDeleteValue(key, "a"), plat::ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(plat::RegCreateKeyEx(key, "New", 0, nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &made, nullptr),
+              plat::ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(plat::RegDeleteKey(plat::HKEY_CURRENT_USER, "After"), plat::ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(plat::RegCloseKey(key), 0);
+    // Opening a key that is there changes nothing, so it works.
+    ASSERT_EQ(plat::RegCreateKey(plat::HKEY_CURRENT_USER, "After", &key), 0);
+    EXPECT_EQ(plat::RegCloseKey(key), 0);
+    EXPECT_EQ(plat::test::RunChild("ReadAroundDamage"), 0);
+    struct stat after_all;
+    ASSERT_EQ(::stat(path.c_str(), &after_all), 0);
+    EXPECT_EQ(ReadFileBytes(path), c.text);
+    EXPECT_EQ(after_all.st_ino, before.st_ino);
+    EXPECT_EQ(after_all.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after_all.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    // One line from this process and one from the child.
+    EXPECT_EQ(LogLinesNaming(path), 2u) << ReadFileBytes(plat::EventLogPath());
+    EXPECT_NE(ReadFileBytes(plat::EventLogPath()).find(path + c.skipped), std::string::npos)
+        << ReadFileBytes(plat::EventLogPath());
+    // The other hives are unaffected.
+    HKEY other = Create(plat::HKEY_LOCAL_MACHINE, "Fine");
+    EXPECT_EQ(plat::RegCloseKey(other), 0);
+  }
+  // A person repairs the file: changes work again, and nothing more is logged.
+  std::remove(plat::EventLogPath().c_str());
+  WriteFileBytes(path, good + after);
+  HKEY key = Create(plat::HKEY_CURRENT_USER, "Good");
+  EXPECT_EQ(SetText(key, "b", "repaired"), 0);
+  EXPECT_EQ(plat::RegCloseKey(key), 0);
+  EXPECT_EQ(ReadAroundDamage(plat::KEY_READ), 0);
+  EXPECT_FALSE(plat::FileExists(plat::EventLogPath()));
+}
+
+// A small hive, line by line: the key of each section line, and the name,
+// type and data of each value line. No two value names have one length, so
+// no change of one byte makes one value line set another's value.
+struct SweepLine {
+  std::string text;
+  const char* key = nullptr;    // a section line's key
+  const char* value = nullptr;  // a value line's name
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+SweepLine Other(std::string text) { return SweepLine{std::move(text), nullptr, nullptr, 0, {}}; }
+SweepLine Section(std::string text, const char* key) { return SweepLine{std::move(text), key, nullptr, 0, {}}; }
+SweepLine Value(std::string text, const char* name, DWORD type, std::vector<BYTE> data) {
+  return SweepLine{std::move(text), nullptr, name, type, std::move(data)};
+}
+
+std::vector<SweepLine> SweepHive() {
+  return {
+      Other("; the scanning program's settings"),
+      Section("[Software\\Quorvel]", "Software\\Quorvel"),
+      Value("\"a\"=\"scan\"", "a", plat::REG_SZ, {'s', 'c', 'a', 'n', 0}),
+      Other(""),
+      Section("[Software\\Quorvel\\Options]", "Software\\Quorvel\\Options"),
+      Value("\"bb\"=dword:0000000a", "bb", plat::REG_DWORD, {10, 0, 0, 0}),
+      Value("\"ccc\"=hex:01,02,ff", "ccc", plat::REG_BINARY, {1, 2, 0xFF}),
+      Section("[Software\\Other]", "Software\\Other"),
+      Value("@=\"default\"", "", plat::REG_SZ, {'d', 'e', 'f', 'a', 'u', 'l', 't', 0}),
+      Value("\"dddd\"=hex(7):61,00,00", "dddd", plat::REG_MULTI_SZ, {'a', 0, 0}),
+      Section("[Empty]", "Empty"),
+  };
+}
+
+// Reads a hive whose lines `touched` marks were changed: the hive as a whole
+// answers, and every key whose line, and every value whose line and the lines
+// from its section line down to it, were not touched reads as it was. A
+// change either works or fails with ERROR_REGISTRY_CORRUPT leaving the file
+// as it was, and fails exactly when the platform's log was told of damage.
+void ExpectUntouchedLinesRead(const std::vector<SweepLine>& lines, const std::vector<bool>& touched,
+                              const std::string& file, const std::string& text) {
+  DWORD sub_keys = 0;
+  ASSERT_EQ(plat::RegQueryInfoKey(plat::HKEY_CURRENT_USER, &sub_keys, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  size_t section = 0;
+  bool is_whole = false;  // the section line and every line since untouched
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].key != nullptr) {
+      section = i;
+      is_whole = !touched[i];
+      if (!is_whole) continue;
+      HKEY key = nullptr;
+      EXPECT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, lines[i].key, 0, plat::KEY_READ, &key), 0) << lines[i].key;
+      if (key != nullptr) plat::RegCloseKey(key);
+      continue;
+    }
+    is_whole = is_whole && !touched[i];
+    if (lines[i].value == nullptr || !is_whole) continue;
+    HKEY key = nullptr;
+    ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, lines[section].key, 0, plat::KEY_READ, &key), 0);
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    EXPECT_EQ(plat::RegQueryValueEx(key, lines[i].value, &type, &data), 0) << lines[i].text;
+    EXPECT_EQ(type, lines[i].type) << lines[i].text;
+    EXPECT_EQ(data, lines[i].data) << lines[i].text;
+    plat::RegCloseKey(key);
+  }
+  const BYTE one = 1;
+  const LONG change = plat::RegSetValueEx(plat::HKEY_CURRENT_USER, "probe", 0, plat::REG_BINARY, &one, 1);
+  const bool is_logged = plat::FileExists(plat::EventLogPath());
+  if (change == plat::ERROR_REGISTRY_CORRUPT) {
+    EXPECT_TRUE(ReadFileBytes(file) == text) << "a refused change rewrote the file";
+    EXPECT_TRUE(is_logged) << "refused, but no damage was logged";
+  } else {
+    EXPECT_EQ(change, 0);
+    EXPECT_FALSE(is_logged) << ReadFileBytes(plat::EventLogPath());
+  }
+}
+
+// Every change of one byte of a small hive, and every cut of it, costs at
+// most the lines it touched: the rest is read, and no read fails as a whole.
+TEST_F(RegistryTest, AChangedByteOrACutCostsOnlyTheLinesItTouched) {
+  const std::vector<SweepLine> lines = SweepHive();
+  std::string text;
+  std::vector<size_t> line_of;  // the line each byte belongs to (a newline: the line it ends)
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text += lines[i].text + "\n";
+    line_of.resize(text.size(), i);
+  }
+  const unsigned char replacements[] = {0x00, '\t', '\n', '\r', ' ', '"', '@', '[', '\\', ']', ';', '=', ':', ',',
+                                        '0',  'x',  'A',  0x7F, 0xFF};
+  int run = 0;
+  auto check = [&](const std::string& mutant, const std::vector<bool>& touched, const std::string& what) {
+    SCOPED_TRACE(what);
+    const std::string folder = WorkPath("sweep" + std::to_string(run++));
+    ASSERT_TRUE(plat::MakeFolders(folder));
+    plat::SetRegistryRoot(folder.c_str());
+    const std::string file = folder + "/HKCU.reg";
+    WriteFileBytes(file, mutant);
+    std::remove(plat::EventLogPath().c_str());
+    ExpectUntouchedLinesRead(lines, touched, file, mutant);
+  };
+  for (size_t at = 0; at < text.size(); ++at) {
+    for (unsigned char replacement : replacements) {
+      if (static_cast<unsigned char>(text[at]) == replacement) continue;
+      std::string mutant = text;
+      mutant[at] = static_cast<char>(replacement);
+      std::vector<bool> touched(lines.size(), false);
+      touched[line_of[at]] = true;
+      // A newline changed joins its line to the next.
+      if (text[at] == '\n' && line_of[at] + 1 < lines.size()) touched[line_of[at] + 1] = true;
+      check(mutant, touched, "byte " + std::to_string(at) + " made " + std::to_string(replacement));
+      if (HasFatalFailure()) return;
+    }
+  }
+  for (size_t length = 0; length < text.size(); ++length) {
+    std::vector<bool> touched(lines.size(), false);
+    for (size_t i = length; i < text.size(); ++i) touched[line_of[i]] = true;
+    check(text.substr(0, length), touched, "cut at " + std::to_string(length));
+    if (HasFatalFailure()) return;
+  }
 }
 
 // Another process's view of the hive: the earlier key and its value, and,
