@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/registry_hive.h"
 
@@ -29,14 +30,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  plat::internal::HiveKey root{std::string()};
-  if (!plat::internal::ParseHive(text, root, nullptr)) return 0;
-  const std::string written = plat::internal::SerializeHive(root);
+  plat::internal::Hive hive;
+  if (!plat::internal::ParseHive(std::vector<uint8_t>(data, data + size), hive, nullptr)) return 0;
+  const std::string written = plat::internal::SerializeHive(hive);
   if (written.size() > 4 * size) std::abort();
-  plat::internal::HiveKey again{std::string()};
+  plat::internal::Hive again;
   plat::internal::HiveDamage damage;
-  if (!plat::internal::ParseHive(written, again, &damage) || damage.lines != 0) std::abort();
+  if (!plat::internal::ParseHive(std::vector<uint8_t>(written.begin(), written.end()), again, &damage) ||
+      damage.lines != 0) {
+    std::abort();
+  }
   if (plat::internal::SerializeHive(again) != written) std::abort();
   return 0;
 }

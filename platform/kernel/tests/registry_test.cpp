@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -569,6 +570,80 @@ TEST_F(RegistryTest, TheLargestHiveIsReadBackByAnotherProcess) {
   EXPECT_EQ(plat::RegQueryStringValue(deepest, "Fill", text), 0);
   EXPECT_EQ(text.size(), longest);
   for (HKEY key : {earlier, deepest}) EXPECT_EQ(plat::RegCloseKey(key), 0);
+}
+
+// One of the many keys of the large hive below: "k" and five base-36 digits.
+std::string ManyKeysName(size_t index) {
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  char name[] = "k00000";
+  for (size_t place = 5; place > 0; --place, index /= 36) name[place] = kDigits[index % 36];
+  return name;
+}
+
+constexpr size_t kManyKeys = 6'670'000;
+
+// The lines of a process's status file ("VmRSS:", "VmHWM:") in KiB.
+long StatusKib(const char* field) {
+  const std::string status = ReadFileBytes("/proc/self/status");
+  const size_t at = status.find(field);
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + std::strlen(field));
+}
+
+// A fresh process reads the large hive: its first key, its last and the
+// value "W"; the growth of its peak resident memory over what it held before
+// the first call, in KiB, goes to the file the argument names.
+PLAT_TEST_CHILD_ROLE(ReadManyKeys) {
+  const long before_kib = StatusKib("VmRSS:");
+  HKEY key = nullptr;
+  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Earlier", 0, plat::KEY_READ, &key) != 0) return 2;
+  std::string text;
+  const LONG written = plat::RegQueryStringValue(key, "W", text);
+  plat::RegCloseKey(key);
+  if (written != 0 || text != "written") return 3;
+  for (const size_t index : {size_t{0}, kManyKeys - 1}) {
+    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, ManyKeysName(index).c_str(), 0, plat::KEY_READ, &key) != 0) {
+      return 4;
+    }
+    plat::RegCloseKey(key);
+  }
+  const std::string growth = std::to_string(StatusKib("VmHWM:") - before_kib);
+  WriteFileBytes(argument, growth);
+  return 0;
+}
+
+// A hive of 6.67 million keys, 60 MB: a change is written, and a fresh
+// process reads the hive with at most four times its size of memory more
+// than it held before.
+TEST_F(RegistryTest, AHiveOfMillionsOfKeysIsReadInMemoryNearItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory hides the reader's";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's own memory hides the reader's";
+#endif
+#endif
+  std::string text = "[Software\\Earlier]\n\"V\"=\"kept\"\n";
+  text.reserve(text.size() + 9 * kManyKeys);
+  for (size_t index = 0; index < kManyKeys; ++index) {
+    char line[] = "[k00000]\n";
+    const std::string name = ManyKeysName(index);
+    std::memcpy(line + 1, name.data(), name.size());
+    text.append(line, sizeof line - 1);
+  }
+  ASSERT_GT(text.size(), size_t{60'000'000});
+  WriteFileBytes(RegistryDir() + "/HKCU.reg", text);
+  HKEY key = nullptr;
+  ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Earlier", 0, plat::KEY_ALL_ACCESS, &key), 0);
+  EXPECT_EQ(SetText(key, "W", "written"), 0);
+  EXPECT_EQ(plat::RegCloseKey(key), 0);
+  struct stat written;
+  ASSERT_EQ(::stat((RegistryDir() + "/HKCU.reg").c_str(), &written), 0);
+  EXPECT_LE(static_cast<size_t>(written.st_size), text.size() + 64);
+  const std::string report = WorkPath("growth");
+  ASSERT_EQ(plat::test::RunChild("ReadManyKeys", report), 0);
+  const long growth_kib = std::atol(ReadFileBytes(report).c_str());
+  EXPECT_GT(growth_kib, 0);
+  EXPECT_LE(static_cast<uint64_t>(growth_kib) * 1024, 4 * uint64_t{text.size()});
 }
 
 // A hive written before these limits, or by hand, may hold chains of keys
