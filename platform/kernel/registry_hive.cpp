@@ -3,8 +3,13 @@
 // every name is found through its key's hash index, so no lookup walks a list.
 #include "registry_hive.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "ascii.h"
 #include "plat/utf8.h"
@@ -14,8 +19,53 @@ namespace {
 
 // Ids stay below what a NameIndex slot holds: a 64 MiB text names fewer.
 constexpr uint32_t kMostRecords = (uint32_t{1} << 26) - 3;
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+constexpr size_t kSmallPageBytes = 4096;
 
 }  // namespace
+
+ZeroedBlock::ZeroedBlock(size_t bytes) {
+  if (bytes >= kHugePageBytes) {
+    // One huge page more than needed, so the block can start on a huge
+    // page's edge; the rest is given back at once.
+    const size_t mapped = bytes + kHugePageBytes;
+    void* region = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region != MAP_FAILED) {
+      const uintptr_t start = reinterpret_cast<uintptr_t>(region);
+      const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t{kHugePageBytes - 1};
+      const size_t kept = (bytes + kSmallPageBytes - 1) & ~(kSmallPageBytes - 1);
+      if (aligned > start) ::munmap(region, aligned - start);
+      if (start + mapped > aligned + kept) {
+        ::munmap(reinterpret_cast<void*>(aligned + kept), start + mapped - aligned - kept);
+      }
+      (void)::madvise(reinterpret_cast<void*>(aligned), kept, MADV_HUGEPAGE);
+      data_ = reinterpret_cast<void*>(aligned);
+      mapped_bytes_ = kept;
+      return;
+    }
+  }
+  data_ = std::calloc(std::max<size_t>(bytes, 1), 1);
+  if (data_ == nullptr) throw std::bad_alloc();
+}
+
+ZeroedBlock& ZeroedBlock::operator=(ZeroedBlock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    mapped_bytes_ = std::exchange(other.mapped_bytes_, 0);
+  }
+  return *this;
+}
+
+void ZeroedBlock::Release() {
+  if (mapped_bytes_ != 0) {
+    ::munmap(data_, mapped_bytes_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  mapped_bytes_ = 0;
+}
 
 void NameIndex::Place(uint64_t hash, uint32_t id) {
   const size_t mask = slots_.size() - 1;
@@ -28,7 +78,7 @@ void NameIndex::Reserve(size_t count) {
   if (live_ != 0) return;
   size_t room = 16;
   while (room * 7 < (count + 1) * 8) room *= 2;
-  if (room > slots_.size()) slots_.assign(room, kEmpty);
+  if (room > slots_.size()) slots_.Assign(room);
 }
 
 void NameIndex::Erase(uint64_t hash, uint32_t id) {

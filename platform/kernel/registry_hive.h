@@ -48,9 +48,30 @@ struct HiveKeyInfo {
   size_t longest_data = 0;
 };
 
-// Records in chunks of a fixed count: growing copies at most one chunk, and
-// no more than one chunk stands part empty. A chunk grows as a vector does,
-// so a small hive takes little.
+// Zeroed memory. A large block is mapped from the system in whole pages
+// that the kernel is asked to back with huge pages: a walk that jumps about
+// a block of many megabytes then seldom waits for an address translation.
+class ZeroedBlock {
+ public:
+  ZeroedBlock() = default;
+  explicit ZeroedBlock(size_t bytes);  // throws std::bad_alloc when none is left
+  ~ZeroedBlock() { Release(); }
+  ZeroedBlock(ZeroedBlock&& other) noexcept { *this = std::move(other); }
+  ZeroedBlock& operator=(ZeroedBlock&& other) noexcept;
+  ZeroedBlock(const ZeroedBlock&) = delete;
+  ZeroedBlock& operator=(const ZeroedBlock&) = delete;
+
+  void* data() const { return data_; }
+
+ private:
+  void Release();
+  void* data_ = nullptr;
+  size_t mapped_bytes_ = 0;  // 0 when the block came from the heap
+};
+
+// Records in chunks of a fixed count: growing copies at most the first
+// chunk, which grows as a vector does (so a small hive takes little), and no
+// more than one chunk stands part empty.
 template <class Record>
 class ChunkedRecords {
  public:
@@ -58,19 +79,48 @@ class ChunkedRecords {
   Record& operator[](uint32_t index) { return chunks_[index >> kShift][index & kMask]; }
   const Record& operator[](uint32_t index) const { return chunks_[index >> kShift][index & kMask]; }
   uint32_t Append(const Record& record) {
-    if ((size_ & kMask) == 0) {
-      chunks_.emplace_back();
-      if (size_ != 0) chunks_.back().reserve(size_t{kMask} + 1);
+    if (size_ <= kMask) {
+      first_.push_back(record);
+      if (chunks_.empty()) chunks_.push_back(nullptr);
+      chunks_[0] = first_.data();
+    } else {
+      if ((size_ & kMask) == 0) {
+        blocks_.emplace_back((size_t{kMask} + 1) * sizeof(Record));
+        chunks_.push_back(static_cast<Record*>(blocks_.back().data()));
+      }
+      chunks_.back()[size_ & kMask] = record;
     }
-    chunks_.back().push_back(record);
     return size_++;
   }
 
  private:
-  static constexpr uint32_t kShift = 14;
+  static constexpr uint32_t kShift = 17;  // a chunk of records is a few megabytes
   static constexpr uint32_t kMask = (uint32_t{1} << kShift) - 1;
-  std::vector<std::vector<Record>> chunks_;
+  std::vector<Record> first_;
+  std::vector<ZeroedBlock> blocks_;  // the chunks after the first
+  std::vector<Record*> chunks_;
   uint32_t size_ = 0;
+};
+
+// A table of zeroed 32-bit slots.
+class ZeroedSlots {
+ public:
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  uint32_t& operator[](size_t index) { return slots()[index]; }
+  uint32_t operator[](size_t index) const { return slots()[index]; }
+  const uint32_t* data() const { return slots(); }
+  // `count` zeroed slots in place of the earlier ones, which go first.
+  void Assign(size_t count) {
+    block_ = ZeroedBlock();
+    block_ = ZeroedBlock(count * sizeof(uint32_t));
+    count_ = count;
+  }
+
+ private:
+  uint32_t* slots() const { return static_cast<uint32_t*>(block_.data()); }
+  ZeroedBlock block_;
+  size_t count_ = 0;
 };
 
 // Ids found by a 64-bit hash of (owner, name): open addressing in a table of
@@ -99,9 +149,7 @@ class NameIndex {
       // Twice the room when at least half of what is filled is live; else
       // the same room, cleared of erased slots. The old table goes first.
       const size_t room = slots_.empty() ? 16 : (live_ * 2 >= slots_.size() / 2 ? slots_.size() * 2 : slots_.size());
-      slots_.clear();
-      slots_.shrink_to_fit();
-      slots_.assign(room, kEmpty);
+      slots_.Assign(room);
       place_all();
       filled_ = live_;
     }
@@ -117,7 +165,7 @@ class NameIndex {
   // Asks for the slot where a search for `hash` starts to be brought into the
   // cache, so a search soon after does not wait for memory.
   void Prefetch(uint64_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    if (!slots_.empty()) __builtin_prefetch(slots_.data() + (hash & (slots_.size() - 1)));
   }
 
  private:
@@ -128,7 +176,7 @@ class NameIndex {
   static constexpr uint32_t kIdMask = (uint32_t{1} << kIdBits) - 1;
   static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 58); }
 
-  std::vector<uint32_t> slots_;
+  ZeroedSlots slots_;  // kEmpty is 0
   size_t filled_ = 0;  // live and erased slots
   size_t live_ = 0;
 };
