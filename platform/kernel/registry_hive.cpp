@@ -166,12 +166,10 @@ HiveKeyId Hive::NewKey(HiveKeyId parent, uint32_t name_at, size_t name_bytes, ui
   const HiveKeyId key = keys_.Append(record);
   keys_[key].name_bytes = NameLength(kKeyItem, key, name_bytes);
   Link(parent, key, place);
-  // Laid out again, the index takes the keys in the order they were made,
-  // which is the order of their records and, mostly, of their names.
-  key_index_.Insert(hash, key, [this, key] {
-    for (HiveKeyId id = 1; id < key; ++id) {
-      if (keys_[id].parent != kNoHiveKey) key_index_.Place(KeyHash(id), id);
-    }
+  // The root and the keys removed are not in the index.
+  key_index_.Insert(hash, key, [this](HiveKeyId id) -> std::optional<uint64_t> {
+    if (keys_[id].parent == kNoHiveKey) return std::nullopt;
+    return KeyHash(id);
   });
   ForgetCursors();
   return key;
@@ -185,10 +183,9 @@ uint32_t Hive::NewValue(HiveKeyId key, uint32_t name_at, size_t name_bytes, uint
   const uint32_t value = values_.Append(record);
   values_[value].name_bytes = NameLength(kValueItem, value, name_bytes);
   Link(key, value | kValueItem, place);
-  value_index_.Insert(hash, value, [this, value] {
-    for (uint32_t id = 0; id < value; ++id) {
-      if (values_[id].key != kNoHiveKey) value_index_.Place(ValueHash(id), id);
-    }
+  value_index_.Insert(hash, value, [this](uint32_t id) -> std::optional<uint64_t> {
+    if (values_[id].key == kNoHiveKey) return std::nullopt;
+    return ValueHash(id);
   });
   ForgetCursors();
   return value;

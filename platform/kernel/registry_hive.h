@@ -141,16 +141,27 @@ class NameIndex {
       }
     }
   }
-  // Adds `id` under `hash`. When the table must grow it is laid out anew:
-  // `place_all()` then calls Place for every id the table held.
-  template <class PlaceAll>
-  void Insert(uint64_t hash, uint32_t id, PlaceAll&& place_all) {
+  // Adds `id` under `hash`. When the table must grow it is laid out anew
+  // from the ids below `id`: `hash_of(id)` gives each one's hash, or nothing
+  // for an id that is not in the table.
+  template <class HashOf>
+  void Insert(uint64_t hash, uint32_t id, HashOf&& hash_of) {
     if ((filled_ + 1) * 8 > slots_.size() * 7) {
       // Twice the room when at least half of what is filled is live; else
       // the same room, cleared of erased slots. The old table goes first.
       const size_t room = slots_.empty() ? 16 : (live_ * 2 >= slots_.size() / 2 ? slots_.size() * 2 : slots_.size());
       slots_.Assign(room);
-      place_all();
+      // The slot of an id some ids ahead is asked for before this one is
+      // placed, so the places do not wait for memory one after another.
+      constexpr uint32_t kAhead = 16;
+      std::optional<uint64_t> ahead[kAhead];
+      for (uint32_t at = 0; at < id + kAhead; ++at) {
+        if (at >= kAhead && ahead[at % kAhead]) Place(*ahead[at % kAhead], at - kAhead);
+        if (at < id) {
+          ahead[at % kAhead] = hash_of(at);
+          if (ahead[at % kAhead]) Prefetch(*ahead[at % kAhead]);
+        }
+      }
       filled_ = live_;
     }
     Place(hash, id);

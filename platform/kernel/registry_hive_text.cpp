@@ -2,6 +2,7 @@
 // parse is skipped and counted, so one damaged line costs only what it held.
 // Reading and writing take time in proportion to the text.
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "ascii.h"
@@ -226,11 +227,28 @@ class HiveParser {
       components_.push_back(component);
     }
     HiveKeyId key = kHiveRoot;
-    for (std::string_view component : components_) {
-      const uint64_t hash = Hive::HashOf(key, component);
-      const HiveKeyId found = hive_.FindSubkey(key, component, hash);
-      key = found != kNoHiveKey ? found
-                                : hive_.NewKey(key, OffsetOf(component), component.size(), hash, Hive::Place::kFirst);
+    size_t at = 0;
+    for (; at < components_.size(); ++at) {
+      const HiveKeyId found = hive_.FindSubkey(key, components_[at], Hive::HashOf(key, components_[at]));
+      if (found == kNoHiveKey) break;
+      key = found;
+    }
+    if (at == components_.size()) return key;
+    // Every key from here on is new, and so is its id: no search is needed,
+    // and the index slots of all of them are asked for before the first is
+    // placed.
+    new_hashes_.clear();
+    HiveKeyId parent = key;
+    for (size_t i = at; i < components_.size(); ++i) {
+      new_hashes_.push_back(Hive::HashOf(parent, components_[i]));
+      hive_.key_index_.Prefetch(new_hashes_.back());
+      parent = hive_.keys_.size() + static_cast<HiveKeyId>(i - at);
+    }
+    for (size_t i = at; i < components_.size(); ++i) {
+      const HiveKeyId made = hive_.NewKey(key, OffsetOf(components_[i]), components_[i].size(), new_hashes_[i - at],
+                                          Hive::Place::kFirst);
+      assert(made == hive_.keys_.size() - 1);
+      key = made;
     }
     return key;
   }
@@ -274,6 +292,7 @@ class HiveParser {
 
   Hive& hive_;
   std::vector<std::string_view> components_;
+  std::vector<uint64_t> new_hashes_;
   std::string name_;
 };
 
