@@ -158,37 +158,24 @@ void Hive::Unlink(HiveKeyId owner, uint32_t item) {
   }
 }
 
-HiveKeyId Hive::NewKey(HiveKeyId parent, uint32_t name_at, size_t name_bytes, uint64_t hash, Place place) {
-  assert(keys_.size() < kMostRecords);
-  KeyRecord record;
+template <class Record>
+uint32_t Hive::NewItem(ChunkedRecords<Record>& records, NameIndex& index, uint32_t kind, HiveKeyId owner,
+                       uint32_t name_at, size_t name_bytes, uint64_t hash, Place place) {
+  assert(records.size() < kMostRecords);
+  Record record;
   record.name_at = name_at;
-  record.parent = parent;
-  const HiveKeyId key = keys_.Append(record);
-  keys_[key].name_bytes = NameLength(kKeyItem, key, name_bytes);
-  Link(parent, key, place);
-  // The root and the keys removed are not in the index.
-  key_index_.Insert(hash, key, [this](HiveKeyId id) -> std::optional<uint64_t> {
-    if (keys_[id].parent == kNoHiveKey) return std::nullopt;
-    return KeyHash(id);
+  record.owner = owner;
+  const uint32_t id = records.Append(record);
+  records[id].name_bytes = NameLength(kind, id, name_bytes);
+  Link(owner, id | kind, place);
+  // The root and the records removed are not in the index.
+  index.Insert(hash, id, [&](uint32_t other) -> std::optional<uint64_t> {
+    const Record& at = records[other];
+    if (at.owner == kNoHiveKey) return std::nullopt;
+    return HashOf(at.owner, NameOf(kind, other, at.name_at, at.name_bytes));
   });
   ForgetCursors();
-  return key;
-}
-
-uint32_t Hive::NewValue(HiveKeyId key, uint32_t name_at, size_t name_bytes, uint64_t hash, Place place) {
-  assert(values_.size() < kMostRecords);
-  ValueRecord record;
-  record.name_at = name_at;
-  record.key = key;
-  const uint32_t value = values_.Append(record);
-  values_[value].name_bytes = NameLength(kValueItem, value, name_bytes);
-  Link(key, value | kValueItem, place);
-  value_index_.Insert(hash, value, [this](uint32_t id) -> std::optional<uint64_t> {
-    if (values_[id].key == kNoHiveKey) return std::nullopt;
-    return ValueHash(id);
-  });
-  ForgetCursors();
-  return value;
+  return id;
 }
 
 void Hive::ReverseItemLists() {
@@ -207,7 +194,7 @@ void Hive::ReverseItemLists() {
 
 HiveKeyId Hive::FindSubkey(HiveKeyId parent, std::string_view name, uint64_t hash) const {
   return key_index_.Find(hash, [&](uint32_t key) {
-    return keys_[key].parent == parent && EqualsIgnoreCase(KeyName(key), name);
+    return keys_[key].owner == parent && EqualsIgnoreCase(KeyName(key), name);
   });
 }
 
@@ -237,31 +224,36 @@ bool Hive::RemoveSubkey(HiveKeyId parent, std::string_view name) {
       if ((item & kValueItem) != 0) {
         const uint32_t value = item & ~kValueItem;
         value_index_.Erase(ValueHash(value), value);
-        values_[value].key = kNoHiveKey;
+        values_[value].owner = kNoHiveKey;
       } else {
         pending.push_back(item);
       }
     }
     key_index_.Erase(KeyHash(at), at);
-    keys_[at].parent = kNoHiveKey;
+    keys_[at].owner = kNoHiveKey;
   }
   ForgetCursors();
   return true;
 }
 
-HiveKeyId Hive::SubkeyAt(HiveKeyId key, size_t index) const {
-  Cursor& cursor = subkey_cursor_;
+uint32_t Hive::ItemAt(Cursor& cursor, uint32_t kind, HiveKeyId key, size_t index) const {
+  auto is_other = [kind](uint32_t item) { return item != kNoItem && (item & kValueItem) != kind; };
   if (cursor.key != key || cursor.item == kNoItem || cursor.index > index) {
     cursor = Cursor{key, 0, keys_[key].first_item};
-    while (cursor.item != kNoItem && (cursor.item & kValueItem) != 0) cursor.item = NextOf(cursor.item);
+    while (is_other(cursor.item)) cursor.item = NextOf(cursor.item);
   }
   while (cursor.item != kNoItem && cursor.index < index) {
     do {
       cursor.item = NextOf(cursor.item);
-    } while (cursor.item != kNoItem && (cursor.item & kValueItem) != 0);
+    } while (is_other(cursor.item));
     ++cursor.index;
   }
-  return cursor.item == kNoItem ? kNoHiveKey : cursor.item;
+  return cursor.item;
+}
+
+HiveKeyId Hive::SubkeyAt(HiveKeyId key, size_t index) const {
+  const uint32_t item = ItemAt(subkey_cursor_, kKeyItem, key, index);
+  return item == kNoItem ? kNoHiveKey : item;
 }
 
 bool Hive::HasSubkeys(HiveKeyId key) const {
@@ -289,7 +281,7 @@ HiveKeyInfo Hive::Info(HiveKeyId key) const {
 
 uint32_t Hive::FindValueId(HiveKeyId key, std::string_view name, uint64_t hash) const {
   return value_index_.Find(hash, [&](uint32_t value) {
-    return values_[value].key == key && EqualsIgnoreCase(ValueName(value), name);
+    return values_[value].owner == key && EqualsIgnoreCase(ValueName(value), name);
   });
 }
 
@@ -300,19 +292,9 @@ std::optional<HiveValueView> Hive::FindValue(HiveKeyId key, std::string_view nam
 }
 
 std::optional<HiveValueView> Hive::ValueAt(HiveKeyId key, size_t index) const {
-  Cursor& cursor = value_cursor_;
-  if (cursor.key != key || cursor.item == kNoItem || cursor.index > index) {
-    cursor = Cursor{key, 0, keys_[key].first_item};
-    while (cursor.item != kNoItem && (cursor.item & kValueItem) == 0) cursor.item = NextOf(cursor.item);
-  }
-  while (cursor.item != kNoItem && cursor.index < index) {
-    do {
-      cursor.item = NextOf(cursor.item);
-    } while (cursor.item != kNoItem && (cursor.item & kValueItem) == 0);
-    ++cursor.index;
-  }
-  if (cursor.item == kNoItem) return std::nullopt;
-  return ViewOf(cursor.item & ~kValueItem);
+  const uint32_t item = ItemAt(value_cursor_, kValueItem, key, index);
+  if (item == kNoItem) return std::nullopt;
+  return ViewOf(item & ~kValueItem);
 }
 
 void Hive::SetValue(HiveKeyId key, std::string_view name, uint32_t type, std::span<const uint8_t> data) {
@@ -332,7 +314,7 @@ bool Hive::RemoveValue(HiveKeyId key, std::string_view name) {
   if (value == kNoHiveKey) return false;
   Unlink(key, value | kValueItem);
   value_index_.Erase(ValueHash(value), value);
-  values_[value].key = kNoHiveKey;
+  values_[value].owner = kNoHiveKey;
   ForgetCursors();
   return true;
 }

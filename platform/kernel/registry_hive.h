@@ -235,16 +235,18 @@ class Hive {
 
   // Packed to 18 and 26 bytes; their fields are read and set by value, never
   // bound to references.
+  // A record's owner is a key's parent or a value's key: kNoHiveKey for the
+  // root and for a record removed.
   struct __attribute__((packed)) KeyRecord {
     uint32_t name_at = 0;
-    uint32_t parent = kNoHiveKey;  // also for a key removed
+    uint32_t owner = kNoHiveKey;
     uint32_t first_item = kNoItem;  // subkeys and values, in the order made
     uint32_t next_item = kNoItem;   // the next item of the parent
     uint16_t name_bytes = 0;
   };
   struct __attribute__((packed)) ValueRecord {
     uint32_t name_at = 0;
-    uint32_t key = kNoHiveKey;  // also for a value removed
+    uint32_t owner = kNoHiveKey;
     uint32_t next_item = kNoItem;
     uint32_t type = 0;
     uint32_t data_at = 0;  // in data_
@@ -270,16 +272,26 @@ class Hive {
   uint16_t NameLength(uint32_t kind, uint32_t id, size_t bytes);
   // The hash a name has below its owner (a key's parent, a value's key).
   static uint64_t HashOf(uint32_t owner, std::string_view name);
-  uint64_t KeyHash(HiveKeyId key) const { return HashOf(keys_[key].parent, KeyName(key)); }
-  uint64_t ValueHash(uint32_t value) const { return HashOf(values_[value].key, ValueName(value)); }
+  uint64_t KeyHash(HiveKeyId key) const { return HashOf(keys_[key].owner, KeyName(key)); }
+  uint64_t ValueHash(uint32_t value) const { return HashOf(values_[value].owner, ValueName(value)); }
   HiveKeyId FindSubkey(HiveKeyId parent, std::string_view name, uint64_t hash) const;
   uint32_t FindValueId(HiveKeyId key, std::string_view name, uint64_t hash) const;
   // A new key or value under the hash of its name, placed first (while
   // parsing; the lists are turned round at the end) or last among its key's
   // items.
   enum class Place { kFirst, kLast };
-  HiveKeyId NewKey(HiveKeyId parent, uint32_t name_at, size_t name_bytes, uint64_t hash, Place place);
-  uint32_t NewValue(HiveKeyId key, uint32_t name_at, size_t name_bytes, uint64_t hash, Place place);
+  HiveKeyId NewKey(HiveKeyId parent, uint32_t name_at, size_t name_bytes, uint64_t hash, Place place) {
+    return NewItem(keys_, key_index_, kKeyItem, parent, name_at, name_bytes, hash, place);
+  }
+  uint32_t NewValue(HiveKeyId key, uint32_t name_at, size_t name_bytes, uint64_t hash, Place place) {
+    return NewItem(values_, value_index_, kValueItem, key, name_at, name_bytes, hash, place);
+  }
+  template <class Record>
+  uint32_t NewItem(ChunkedRecords<Record>& records, NameIndex& index, uint32_t kind, HiveKeyId owner,
+                   uint32_t name_at, size_t name_bytes, uint64_t hash, Place place);
+  // The index-th subkey (kind kKeyItem) or value (kValueItem) of a key, from
+  // where `cursor` stopped when it can; kNoItem past the last.
+  uint32_t ItemAt(Cursor& cursor, uint32_t kind, HiveKeyId key, size_t index) const;
   void Link(HiveKeyId owner, uint32_t item, Place place);
   void Unlink(HiveKeyId owner, uint32_t item);
   uint32_t NextOf(uint32_t item) const {

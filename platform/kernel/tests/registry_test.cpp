@@ -718,6 +718,52 @@ TEST_F(RegistryTest, ManyChainsOfEmptyKeysAreWrittenBackNearTheirSize) {
   EXPECT_EQ(sub_keys, static_cast<DWORD>(kChains));
 }
 
+// Subkeys and values are listed in the order the hive first names them,
+// whichever index is asked for and in whatever order, and a change keeps it.
+TEST_F(RegistryTest, KeysAndValuesAreListedInTheOrderTheHiveNamesThem) {
+  WriteFileBytes(RegistryDir() + "/HKCU.reg",
+                 "[App\\Zeta]\n"
+                 "[App]\n\"v2\"=dword:2\n"
+                 "[App\\alpha\\deep]\n"
+                 "[App]\n\"V1\"=dword:1\n\"v2\"=dword:3\n"
+                 "[APP\\Mid]\n"
+                 "[app]\n@=\"default\"\n");
+  HKEY key = nullptr;
+  ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "App", 0, plat::KEY_ALL_ACCESS, &key), 0);
+  auto subkeys = [&](std::initializer_list<DWORD> order) {
+    std::string names;
+    for (DWORD index : order) {
+      std::string name;
+      names += plat::RegEnumKeyEx(key, index, name) == 0 ? name : std::string("-");
+      names += ' ';
+    }
+    return names;
+  };
+  auto values = [&](std::initializer_list<DWORD> order) {
+    std::string names;
+    for (DWORD index : order) {
+      std::string name;
+      DWORD type = 0;
+      std::vector<BYTE> data;
+      names += plat::RegEnumValue(key, index, name, &type, &data) == 0 ? "[" + name + "]" : std::string("-");
+      if (name == "v2") names += std::to_string(data.at(0));
+      names += ' ';
+    }
+    return names;
+  };
+  EXPECT_EQ(subkeys({0, 1, 2, 3}), "Zeta alpha Mid - ");
+  EXPECT_EQ(subkeys({2, 0, 3, 1, 1}), "Mid Zeta - alpha alpha ");
+  EXPECT_EQ(values({0, 1, 2, 3}), "[v2]3 [V1] [] - ");
+  EXPECT_EQ(values({2, 1, 0}), "[] [V1] [v2]3 ");
+  // A value removed leaves the others in their order; one set anew comes last.
+  ASSERT_EQ(plat::RegDeleteValue(key, "v1"), 0);
+  ASSERT_EQ(SetText(key, "new", "x"), 0);
+  ASSERT_EQ(SetText(key, "V2", "y"), 0);
+  EXPECT_EQ(values({0, 1, 2, 3}), "[v2]121 [] [new] - ");
+  EXPECT_EQ(subkeys({0, 1, 2, 3}), "Zeta alpha Mid - ");
+  EXPECT_EQ(plat::RegCloseKey(key), 0);
+}
+
 TEST_F(RegistryTest, RefusedArguments) {
   HKEY key = nullptr;
   const BYTE one = 1;
