@@ -17,6 +17,8 @@
 #include "plat/testing/child_process.h"
 #include "plat/testing/fixture.h"
 
+// This file's own names, kept apart from its neighbours' in the test program's unity batch.
+namespace registry_test_cases {
 namespace {
 
 using plat::BYTE;
@@ -783,3 +785,4 @@ TEST_F(RegistryTest, RefusedArguments) {
 }
 
 }  // namespace
+}  // namespace registry_test_cases
