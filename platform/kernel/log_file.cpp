@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "fault_hook.h"
+#include "plat/clock.h"
+#include "plat/user_folder.h"
 
 namespace plat {
 
@@ -36,6 +39,19 @@ bool AppendLine(const std::string& path, std::string_view bytes) {
   ok = (::close(fd) == 0) && ok;
   if (!ok && saved != 0) errno = saved;
   return ok;
+}
+
+std::string EventLogPath() { return UserFolder() + "/events.log"; }
+
+void LogEvent(std::string_view source, std::string_view text) {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02uT%02u:%02u:%02uZ ", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond);
+  std::string line = stamp;
+  line.append(source).append(": ").append(text).append("\n");
+  (void)AppendLine(EventLogPath(), line);
 }
 
 }  // namespace plat

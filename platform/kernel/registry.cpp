@@ -1,6 +1,7 @@
 // The registry store; see registry.h. Each hive is cached by its file path and
 // reloaded when the file's identity (inode, size, modification time) changes,
-// so a value committed by another process is seen by the next call. Keys
+// so a value committed by another process is seen by the next call, and after
+// every write of this process's own, which goes straight to the file. Keys
 // handed out are paths, looked up again on every call: a key deleted meanwhile
 // answers ERROR_KEY_DELETED instead of reaching freed memory.
 #include "plat/registry.h"
@@ -8,25 +9,31 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 
 #include "file_lock.h"
 #include "plat/atomic_file.h"
 #include "plat/files.h"
 #include "plat/handle_table.h"
+#include "plat/log_file.h"
 #include "plat/user_folder.h"
 #include "registry_hive.h"
 
 namespace plat {
 namespace {
 
-using internal::HiveKey;
-using internal::HiveValue;
+using internal::Hive;
+using internal::HiveKeyId;
+using internal::HiveValueView;
+using internal::kHiveRoot;
+using internal::kNoHiveKey;
 
 enum class Root { kClassesRoot, kCurrentUser, kLocalMachine, kUsers };
 constexpr const char* kHiveFileNames[] = {"HKCR.reg", "HKCU.reg", "HKLM.reg", "HKU.reg"};
@@ -51,8 +58,16 @@ struct FileIdentity {
 struct CachedHive {
   bool is_loaded = false;
   FileIdentity identity;
-  bool is_bad = false;
-  std::unique_ptr<HiveKey> root;
+  bool is_bad = false;      // unreadable: every call fails
+  bool is_damaged = false;  // read without the lines that do not parse: changes fail
+  std::unique_ptr<Hive> hive;
+};
+
+// A key of a loaded hive.
+struct KeyRef {
+  Hive* hive = nullptr;
+  HiveKeyId key = kNoHiveKey;
+  explicit operator bool() const { return hive != nullptr; }
 };
 
 std::mutex g_mutex;  // guards everything below and serialises this process's writes
@@ -82,9 +97,19 @@ std::string FolderLocked() {
 
 std::string HivePath(Root root) { return FolderLocked() + "/" + kHiveFileNames[static_cast<int>(root)]; }
 
+// Tells the platform's log once per read of a damaged hive what was skipped.
+void LogDamage(const std::string& path, const internal::HiveDamage& damage) {
+  std::string text = path + ": " + std::to_string(damage.lines) +
+                     (damage.lines == 1 ? " line that does not parse was" : " lines that do not parse were") +
+                     " skipped, the first at line " + std::to_string(damage.first_line) +
+                     "; the hive is read without them and refuses every change until the file is repaired or removed";
+  LogEvent("registry", text);
+}
+
 // The hive as its file now stands; null with ERROR_BADDB (or the read error)
-// when the file cannot be read or does not parse.
-HiveKey* LoadHive(Root root, LONG& error) {
+// when the file cannot be read or is larger than a hive may be. Lines that do
+// not parse are skipped: the rest is read, and the hive is marked damaged.
+Hive* LoadHive(Root root, LONG& error) {
   const std::string path = HivePath(root);
   CachedHive& cached = g_hives[path];
   const FileIdentity identity = IdentityOf(path);
@@ -92,15 +117,19 @@ HiveKey* LoadHive(Root root, LONG& error) {
     cached.is_loaded = true;
     cached.identity = identity;
     cached.is_bad = false;
-    cached.root = std::make_unique<HiveKey>(std::string());
+    cached.is_damaged = false;
+    cached.hive.reset();  // before the new one is read, so the two never stand together
+    cached.hive = std::make_unique<Hive>();
     if (identity.exists) {
       std::vector<uint8_t> bytes;
-      if (identity.size > static_cast<off_t>(internal::kMaxHiveBytes) ||
-          ReadWholeFile(path, bytes) != OpenStatus::kOk ||
-          !internal::ParseHive(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                               *cached.root, nullptr)) {
+      internal::HiveDamage damage;
+      if (ReadWholeFile(path, internal::kMaxHiveBytes, bytes) != ReadStatus::kOk ||
+          !internal::ParseHive(std::move(bytes), *cached.hive, &damage)) {
         cached.is_bad = true;
-        cached.root = std::make_unique<HiveKey>(std::string());
+        cached.hive = std::make_unique<Hive>();
+      } else if (damage.lines != 0) {
+        cached.is_damaged = true;
+        LogDamage(path, damage);
       }
     }
   }
@@ -108,27 +137,60 @@ HiveKey* LoadHive(Root root, LONG& error) {
     error = ERROR_BADDB;
     return nullptr;
   }
-  return cached.root.get();
+  return cached.hive.get();
 }
 
-// Writes the cached hive of `root` back; on failure the cache is dropped, so
-// the next call reads the file as it stayed. A hive whose text would be too
-// large to read again is not written: ERROR_NOT_ENOUGH_QUOTA.
+// Counts a hive's text, and refuses the piece that would make it longer than
+// a hive may be.
+class HiveSizeSink : public internal::HiveTextSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    if (bytes.size() > internal::kMaxHiveBytes - size_bytes_) return false;
+    size_bytes_ += bytes.size();
+    return true;
+  }
+
+ private:
+  uint64_t size_bytes_ = 0;
+};
+
+// Hands a hive's text to the temporary file of an atomic replacement.
+class HiveFileSink : public internal::HiveTextSink {
+ public:
+  explicit HiveFileSink(AtomicFile& file) : file_(file) {}
+  bool Write(std::string_view bytes) override {
+    if (!file_.file().WriteAt(written_, bytes.data(), bytes.size())) return false;
+    written_ += bytes.size();
+    return true;
+  }
+
+ private:
+  AtomicFile& file_;
+  uint64_t written_ = 0;
+};
+
+// Writes the cached hive of `root` back, streamed to the file. A hive whose
+// text would be too large to read again is not written:
+// ERROR_NOT_ENOUGH_QUOTA. Either way the cache is dropped and the next call
+// reads the file as it stands, so what a change leaves unused in memory goes
+// with it.
 LONG StoreHive(Root root) {
   const std::string path = HivePath(root);
   CachedHive& cached = g_hives[path];
-  const std::string text = internal::SerializeHive(*cached.root);
-  if (text.size() > internal::kMaxHiveBytes) {
-    cached.is_loaded = false;
-    return ERROR_NOT_ENOUGH_QUOTA;
+  LONG error = ERROR_SUCCESS;
+  HiveSizeSink size;
+  AtomicFile file;
+  if (!internal::WriteHive(*cached.hive, size)) {
+    error = ERROR_NOT_ENOUGH_QUOTA;
+  } else if (AtomicFile::Create(path, file) != OpenStatus::kOk) {
+    error = static_cast<LONG>(ErrorFromErrno(errno));
+  } else {
+    HiveFileSink sink(file);
+    if (!internal::WriteHive(*cached.hive, sink) || !file.Commit()) error = static_cast<LONG>(ErrorFromErrno(errno));
   }
-  if (!ReplaceFileContents(path, text)) {
-    const LONG error = static_cast<LONG>(ErrorFromErrno(errno));
-    cached.is_loaded = false;
-    return error;
-  }
-  cached.identity = IdentityOf(path);
-  return ERROR_SUCCESS;
+  cached.is_loaded = false;
+  cached.hive.reset();
+  return error;
 }
 
 // Splits a key path at backslashes, dropping empty components; false for a
@@ -160,21 +222,24 @@ bool Resolve(HKEY key, OpenKey& out) {
   return true;
 }
 
-HiveKey* Walk(HiveKey* key, const std::vector<std::string>& path) {
+HiveKeyId Walk(const Hive& hive, HiveKeyId key, const std::vector<std::string>& path) {
   for (const std::string& name : path) {
-    if (key == nullptr) return nullptr;
-    key = key->FindSubkey(name);
+    if (key == kNoHiveKey) return kNoHiveKey;
+    key = hive.FindSubkey(key, name);
   }
   return key;
 }
 
-// The hive key a handle names, loaded fresh. `error` is set when null.
-HiveKey* KeyOf(const OpenKey& open, LONG& error) {
-  HiveKey* root = LoadHive(open.root, error);
-  if (root == nullptr) return nullptr;
-  HiveKey* key = Walk(root, open.path);
-  if (key == nullptr) error = open.path.empty() ? ERROR_BADDB : ERROR_KEY_DELETED;
-  return key;
+// The hive key a handle names, loaded fresh. `error` is set when none.
+KeyRef KeyOf(const OpenKey& open, LONG& error) {
+  Hive* hive = LoadHive(open.root, error);
+  if (hive == nullptr) return KeyRef();
+  const HiveKeyId key = Walk(*hive, kHiveRoot, open.path);
+  if (key == kNoHiveKey) {
+    error = open.path.empty() ? ERROR_BADDB : ERROR_KEY_DELETED;
+    return KeyRef();
+  }
+  return KeyRef{hive, key};
 }
 
 // Runs a change of one hive under the process mutex and the folder's lock
@@ -187,8 +252,10 @@ LONG ModifyHive(Root root, Change&& change) {
   internal::ExclusiveLock lock;
   if (!lock.LockFile(folder + "/.lock")) return static_cast<LONG>(ErrorFromErrno(errno));
   LONG error = ERROR_SUCCESS;
-  HiveKey* hive = LoadHive(root, error);
+  Hive* hive = LoadHive(root, error);
   if (hive == nullptr) return error;
+  // Writing a damaged hive back would drop what its damaged lines held.
+  if (g_hives[HivePath(root)].is_damaged) return ERROR_REGISTRY_CORRUPT;
   bool is_changed = false;
   error = change(*hive, is_changed);
   if (error != ERROR_SUCCESS || !is_changed) return error;
@@ -209,28 +276,28 @@ LONG OpenOrCreate(HKEY key, const char* sub_key, REGSAM access, bool may_create,
   opened->path.insert(opened->path.end(), tail.begin(), tail.end());
   bool is_new = false;
   LONG error = ERROR_SUCCESS;
-  HiveKey* existing = KeyOf(*opened, error);
-  if (existing == nullptr && error != ERROR_KEY_DELETED) return error;
-  if (existing == nullptr) {
+  const KeyRef existing = KeyOf(*opened, error);
+  if (!existing && error != ERROR_KEY_DELETED) return error;
+  if (!existing) {
     if (!may_create) {
       // The parent itself may be gone: that is the parent handle's fault.
       LONG parent_error = ERROR_SUCCESS;
-      return KeyOf(open, parent_error) == nullptr ? parent_error : ERROR_FILE_NOT_FOUND;
+      return !KeyOf(open, parent_error) ? parent_error : ERROR_FILE_NOT_FOUND;
     }
     if (!IsWritable(open.access)) return ERROR_ACCESS_DENIED;
-    error = ModifyHive(open.root, [&](HiveKey& hive, bool& is_changed) -> LONG {
-      HiveKey* at = Walk(&hive, open.path);
-      if (at == nullptr) return ERROR_KEY_DELETED;
+    error = ModifyHive(open.root, [&](Hive& hive, bool& is_changed) -> LONG {
+      HiveKeyId at = Walk(hive, kHiveRoot, open.path);
+      if (at == kNoHiveKey) return ERROR_KEY_DELETED;
       // The keys still missing must have names a new key may have; nothing
       // is made before they are all checked.
-      HiveKey* found = at;
+      HiveKeyId found = at;
       for (const std::string& name : tail) {
-        found = found != nullptr ? found->FindSubkey(name) : nullptr;
-        if (found == nullptr && !internal::IsNewKeyName(name)) return ERROR_INVALID_PARAMETER;
+        found = found != kNoHiveKey ? hive.FindSubkey(found, name) : kNoHiveKey;
+        if (found == kNoHiveKey && !internal::IsNewKeyName(name)) return ERROR_INVALID_PARAMETER;
       }
       for (const std::string& name : tail) {
         bool made = false;
-        at = at->AddSubkey(name, &made);
+        at = hive.AddSubkey(at, name, &made);
         is_new = is_new || made;
       }
       is_changed = is_new;
@@ -247,22 +314,22 @@ LONG OpenOrCreate(HKEY key, const char* sub_key, REGSAM access, bool may_create,
 
 const char* NameOrDefault(const char* name) { return name != nullptr ? name : ""; }
 
-// Looks a value up for reading; sets `error` when null.
-// The key a handle names, for reading; sets `error` when null.
-HiveKey* KeyForReading(HKEY key, LONG& error) {
+// The key a handle names, for reading; sets `error` when none.
+KeyRef KeyForReading(HKEY key, LONG& error) {
   OpenKey open;
   if (!Resolve(key, open)) {
     error = ERROR_INVALID_HANDLE;
-    return nullptr;
+    return KeyRef();
   }
   return KeyOf(open, error);
 }
 
-const HiveValue* FindValue(HKEY key, const char* name, LONG& error) {
-  HiveKey* at = KeyForReading(key, error);
-  if (at == nullptr) return nullptr;
-  const HiveValue* value = at->FindValue(NameOrDefault(name));
-  if (value == nullptr) error = ERROR_FILE_NOT_FOUND;
+// Looks a value up for reading; sets `error` when there is none.
+std::optional<HiveValueView> FindValue(HKEY key, const char* name, LONG& error) {
+  const KeyRef at = KeyForReading(key, error);
+  if (!at) return std::nullopt;
+  const std::optional<HiveValueView> value = at.hive->FindValue(at.key, NameOrDefault(name));
+  if (!value) error = ERROR_FILE_NOT_FOUND;
   return value;
 }
 
@@ -271,10 +338,10 @@ LONG ChangeKey(HKEY key, Change&& change) {
   OpenKey open;
   if (!Resolve(key, open)) return ERROR_INVALID_HANDLE;
   if (!IsWritable(open.access)) return ERROR_ACCESS_DENIED;
-  return ModifyHive(open.root, [&](HiveKey& hive, bool& is_changed) -> LONG {
-    HiveKey* at = Walk(&hive, open.path);
-    if (at == nullptr) return ERROR_KEY_DELETED;
-    return change(*at, is_changed);
+  return ModifyHive(open.root, [&](Hive& hive, bool& is_changed) -> LONG {
+    const HiveKeyId at = Walk(hive, kHiveRoot, open.path);
+    if (at == kNoHiveKey) return ERROR_KEY_DELETED;
+    return change(hive, at, is_changed);
   });
 }
 
@@ -311,10 +378,10 @@ LONG RegFlushKey(HKEY key) {
 LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, std::vector<BYTE>* data) {
   std::lock_guard<std::mutex> guard(g_mutex);
   LONG error = ERROR_SUCCESS;
-  const HiveValue* value = FindValue(key, name, error);
-  if (value == nullptr) return error;
+  const std::optional<HiveValueView> value = FindValue(key, name, error);
+  if (!value) return error;
   if (type != nullptr) *type = value->type;
-  if (data != nullptr) *data = value->data;
+  if (data != nullptr) data->assign(value->data.begin(), value->data.end());
   return ERROR_SUCCESS;
 }
 
@@ -322,8 +389,8 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type, B
   if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> guard(g_mutex);
   LONG error = ERROR_SUCCESS;
-  const HiveValue* value = FindValue(key, name, error);
-  if (value == nullptr) return error;
+  const std::optional<HiveValueView> value = FindValue(key, name, error);
+  if (!value) return error;
   if (type != nullptr) *type = value->type;
   if (size == nullptr) return ERROR_SUCCESS;
   const DWORD needed = static_cast<DWORD>(value->data.size());
@@ -339,8 +406,8 @@ LONG RegQueryStringValue(HKEY key, const char* name, std::string& out) {
   out.clear();
   std::lock_guard<std::mutex> guard(g_mutex);
   LONG error = ERROR_SUCCESS;
-  const HiveValue* value = FindValue(key, name, error);
-  if (value == nullptr) return error;
+  const std::optional<HiveValueView> value = FindValue(key, name, error);
+  if (!value) return error;
   if (value->type != REG_SZ && value->type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
   const auto* bytes = reinterpret_cast<const char*>(value->data.data());
   out.assign(bytes, ::strnlen(bytes, value->data.size()));
@@ -351,20 +418,21 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const
   if ((data == nullptr && size != 0) || !internal::IsValidValueName(NameOrDefault(name))) {
     return ERROR_INVALID_PARAMETER;
   }
-  std::vector<uint8_t> bytes(data, data + size);
+  const std::span<const uint8_t> bytes(data, size);
   std::lock_guard<std::mutex> guard(g_mutex);
-  return ChangeKey(key, [&](HiveKey& at, bool& is_changed) -> LONG {
-    const HiveValue* existing = at.FindValue(NameOrDefault(name));
-    is_changed = existing == nullptr || existing->type != type || existing->data != bytes;
-    if (is_changed) at.SetValue(NameOrDefault(name), type, std::move(bytes));
+  return ChangeKey(key, [&](Hive& hive, HiveKeyId at, bool& is_changed) -> LONG {
+    const std::optional<HiveValueView> existing = hive.FindValue(at, NameOrDefault(name));
+    is_changed = !existing || existing->type != type ||
+                 !std::equal(existing->data.begin(), existing->data.end(), bytes.begin(), bytes.end());
+    if (is_changed) hive.SetValue(at, NameOrDefault(name), type, bytes);
     return ERROR_SUCCESS;
   });
 }
 
 LONG RegDeleteValue(HKEY key, const char* name) {
   std::lock_guard<std::mutex> guard(g_mutex);
-  return ChangeKey(key, [&](HiveKey& at, bool& is_changed) -> LONG {
-    is_changed = at.RemoveValue(NameOrDefault(name));
+  return ChangeKey(key, [&](Hive& hive, HiveKeyId at, bool& is_changed) -> LONG {
+    is_changed = hive.RemoveValue(at, NameOrDefault(name));
     return is_changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
 }
@@ -373,13 +441,13 @@ LONG RegDeleteKey(HKEY key, const char* sub_key) {
   std::vector<std::string> path;
   if (!SplitKeyPath(sub_key, path) || path.empty()) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> guard(g_mutex);
-  return ChangeKey(key, [&](HiveKey& at, bool& is_changed) -> LONG {
-    std::vector<std::string> parent_path(path.begin(), path.end() - 1);
-    HiveKey* parent = Walk(&at, parent_path);
-    HiveKey* target = parent != nullptr ? parent->FindSubkey(path.back()) : nullptr;
-    if (target == nullptr) return ERROR_FILE_NOT_FOUND;
-    if (!target->subkeys().empty()) return ERROR_ACCESS_DENIED;
-    is_changed = parent->RemoveSubkey(path.back());
+  return ChangeKey(key, [&](Hive& hive, HiveKeyId at, bool& is_changed) -> LONG {
+    const std::vector<std::string> parent_path(path.begin(), path.end() - 1);
+    const HiveKeyId parent = Walk(hive, at, parent_path);
+    const HiveKeyId target = parent != kNoHiveKey ? hive.FindSubkey(parent, path.back()) : kNoHiveKey;
+    if (target == kNoHiveKey) return ERROR_FILE_NOT_FOUND;
+    if (hive.HasSubkeys(target)) return ERROR_ACCESS_DENIED;
+    is_changed = hive.RemoveSubkey(parent, path.back());
     return ERROR_SUCCESS;
   });
 }
@@ -388,10 +456,11 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, std::string& name) {
   name.clear();
   std::lock_guard<std::mutex> guard(g_mutex);
   LONG error = ERROR_SUCCESS;
-  HiveKey* at = KeyForReading(key, error);
-  if (at == nullptr) return error;
-  if (index >= at->subkeys().size()) return ERROR_NO_MORE_ITEMS;
-  name = at->subkeys()[index]->name();
+  const KeyRef at = KeyForReading(key, error);
+  if (!at) return error;
+  const HiveKeyId subkey = at.hive->SubkeyAt(at.key, index);
+  if (subkey == kNoHiveKey) return ERROR_NO_MORE_ITEMS;
+  name = at.hive->KeyName(subkey);
   return ERROR_SUCCESS;
 }
 
@@ -399,13 +468,13 @@ LONG RegEnumValue(HKEY key, DWORD index, std::string& name, DWORD* type, std::ve
   name.clear();
   std::lock_guard<std::mutex> guard(g_mutex);
   LONG error = ERROR_SUCCESS;
-  HiveKey* at = KeyForReading(key, error);
-  if (at == nullptr) return error;
-  if (index >= at->values().size()) return ERROR_NO_MORE_ITEMS;
-  const HiveValue& value = at->values()[index];
-  name = value.name;
-  if (type != nullptr) *type = value.type;
-  if (data != nullptr) *data = value.data;
+  const KeyRef at = KeyForReading(key, error);
+  if (!at) return error;
+  const std::optional<HiveValueView> value = at.hive->ValueAt(at.key, index);
+  if (!value) return ERROR_NO_MORE_ITEMS;
+  name = value->name;
+  if (type != nullptr) *type = value->type;
+  if (data != nullptr) data->assign(value->data.begin(), value->data.end());
   return ERROR_SUCCESS;
 }
 
@@ -415,19 +484,14 @@ LONG RegQueryInfoKey(HKEY key, DWORD* sub_keys, DWORD* max_sub_key_len, DWORD* v
   OpenKey open;
   if (!Resolve(key, open)) return ERROR_INVALID_HANDLE;
   LONG error = ERROR_SUCCESS;
-  HiveKey* at = KeyOf(open, error);
-  if (at == nullptr) return error;
-  size_t longest_key = 0, longest_name = 0, longest_data = 0;
-  for (const auto& subkey : at->subkeys()) longest_key = std::max(longest_key, subkey->name().size());
-  for (const HiveValue& value : at->values()) {
-    longest_name = std::max(longest_name, value.name.size());
-    longest_data = std::max(longest_data, value.data.size());
-  }
-  if (sub_keys != nullptr) *sub_keys = static_cast<DWORD>(at->subkeys().size());
-  if (max_sub_key_len != nullptr) *max_sub_key_len = static_cast<DWORD>(longest_key);
-  if (values != nullptr) *values = static_cast<DWORD>(at->values().size());
-  if (max_value_name_len != nullptr) *max_value_name_len = static_cast<DWORD>(longest_name);
-  if (max_value_len != nullptr) *max_value_len = static_cast<DWORD>(longest_data);
+  const KeyRef at = KeyOf(open, error);
+  if (!at) return error;
+  const internal::HiveKeyInfo info = at.hive->Info(at.key);
+  if (sub_keys != nullptr) *sub_keys = static_cast<DWORD>(info.subkeys);
+  if (max_sub_key_len != nullptr) *max_sub_key_len = static_cast<DWORD>(info.longest_subkey_name);
+  if (values != nullptr) *values = static_cast<DWORD>(info.values);
+  if (max_value_name_len != nullptr) *max_value_name_len = static_cast<DWORD>(info.longest_value_name);
+  if (max_value_len != nullptr) *max_value_len = static_cast<DWORD>(info.longest_data);
   if (last_write_time != nullptr) {
     const FileIdentity identity = g_hives[HivePath(open.root)].identity;
     *last_write_time = FileTimeFromUnix(identity.mtime_ns / 1'000'000'000, identity.mtime_ns % 1'000'000'000);

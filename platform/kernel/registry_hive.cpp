@@ -1,9 +1,15 @@
-// The text form of a registry hive; see registry_hive.h. Every line either
-// parses or fails the whole hive, so a damaged hive is never half read.
+// The keys and values of a registry hive in memory; see registry_hive.h. Each
+// key's subkeys and values form one list in the order they were made, and
+// every name is found through its key's hash index, so no lookup walks a list.
 #include "registry_hive.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cassert>
+#include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "ascii.h"
 #include "plat/utf8.h"
@@ -11,174 +17,307 @@
 namespace plat::internal {
 namespace {
 
-constexpr uint32_t kTypeString = 1;  // REG_SZ
-constexpr uint32_t kTypeBinary = 3;  // REG_BINARY
-constexpr uint32_t kTypeDword = 4;   // REG_DWORD
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
+// Ids stay below what a NameIndex slot holds: a 64 MiB text names fewer.
+constexpr uint32_t kMostRecords = (uint32_t{1} << 26) - 3;
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+constexpr size_t kSmallPageBytes = 4096;
 
+}  // namespace
 
-// A quoted text with \\ and \" escapes at the start of `text`; consumes it.
-bool ReadQuoted(std::string_view& text, std::string& out) {
-  if (text.empty() || text.front() != '"') return false;
-  out.clear();
-  for (size_t i = 1; i < text.size(); ++i) {
-    // The plain characters up to the next quote or escape, taken at once.
-    size_t end = i;
-    while (end < text.size() && text[end] != '"' && text[end] != '\\') {
-      if (static_cast<unsigned char>(text[end]) < 0x20) return false;
-      ++end;
+ZeroedBlock::ZeroedBlock(size_t bytes) {
+  if (bytes >= kHugePageBytes) {
+    // One huge page more than needed, so the block can start on a huge
+    // page's edge; the rest is given back at once.
+    const size_t mapped = bytes + kHugePageBytes;
+    void* region = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region != MAP_FAILED) {
+      const uintptr_t start = reinterpret_cast<uintptr_t>(region);
+      const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t{kHugePageBytes - 1};
+      const size_t kept = (bytes + kSmallPageBytes - 1) & ~(kSmallPageBytes - 1);
+      if (aligned > start) ::munmap(region, aligned - start);
+      if (start + mapped > aligned + kept) {
+        ::munmap(reinterpret_cast<void*>(aligned + kept), start + mapped - aligned - kept);
+      }
+      (void)::madvise(reinterpret_cast<void*>(aligned), kept, MADV_HUGEPAGE);
+      data_ = reinterpret_cast<void*>(aligned);
+      mapped_bytes_ = kept;
+      return;
     }
-    out.append(text.substr(i, end - i));
-    i = end;
-    if (i == text.size()) break;
-    if (text[i] == '"') {
-      text.remove_prefix(i + 1);
-      return true;
-    }
-    if (i + 1 >= text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) return false;
-    out += text[++i];
   }
-  return false;  // no closing quote
+  data_ = std::calloc(std::max<size_t>(bytes, 1), 1);
+  if (data_ == nullptr) throw std::bad_alloc();
 }
 
-void WriteQuoted(std::string_view text, std::string& out) {
-  out += '"';
-  while (!text.empty()) {
-    const size_t special = std::min(text.find_first_of("\\\""), text.size());
-    out.append(text.substr(0, special));
-    if (special == text.size()) break;
-    out += '\\';
-    out += text[special];
-    text.remove_prefix(special + 1);
+ZeroedBlock& ZeroedBlock::operator=(ZeroedBlock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    mapped_bytes_ = std::exchange(other.mapped_bytes_, 0);
   }
-  out += '"';
+  return *this;
 }
 
-// "01,02,ff": bytes of two (or one) hex digits separated by commas and blanks.
-bool ReadHexList(std::string_view text, std::vector<uint8_t>& out) {
-  out.clear();
-  text = TrimBlanks(text);
-  if (text.empty()) return true;
-  while (true) {
-    text = TrimBlanks(text);
-    size_t digits = 0;
-    int value = 0;
-    while (digits < text.size() && digits < 3 && HexDigitValue(text[digits]) >= 0) value = value * 16 + HexDigitValue(text[digits++]);
-    if (digits == 0 || digits > 2) return false;
-    out.push_back(static_cast<uint8_t>(value));
-    text = TrimBlanks(text.substr(digits));
-    if (text.empty()) return true;
-    if (text.front() != ',') return false;
-    text.remove_prefix(1);
+void ZeroedBlock::Release() {
+  if (mapped_bytes_ != 0) {
+    ::munmap(data_, mapped_bytes_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  mapped_bytes_ = 0;
+}
+
+void NameIndex::Place(uint64_t hash, uint32_t id) {
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  while (slots_[at] != kEmpty && slots_[at] != kErased) at = (at + 1) & mask;
+  slots_[at] = (Tag(hash) << kIdBits) | (id + kFirstId);
+}
+
+void NameIndex::Reserve(size_t count) {
+  if (live_ != 0) return;
+  size_t room = 16;
+  while (room * 7 < (count + 1) * 8) room *= 2;
+  if (room > slots_.size()) slots_.Assign(room);
+}
+
+void NameIndex::Erase(uint64_t hash, uint32_t id) {
+  if (slots_.empty()) return;
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask; slots_[at] != kEmpty; at = (at + 1) & mask) {
+    if (slots_[at] != kErased && (slots_[at] & kIdMask) == id + kFirstId) {
+      slots_[at] = kErased;
+      --live_;
+      return;
+    }
   }
 }
 
-bool ReadValueData(std::string_view text, uint32_t& type, std::vector<uint8_t>& data) {
-  if (!text.empty() && text.front() == '"') {
-    std::string value;
-    if (!ReadQuoted(text, value) || !TrimBlanks(text).empty()) return false;
-    type = kTypeString;
-    data.reserve(value.size() + 1);
-    data.assign(value.begin(), value.end());
-    data.push_back(0);
-    return true;
+Hive::Hive() { keys_.Append(KeyRecord()); }  // the root, without a name
+
+std::string_view Hive::NameOf(uint32_t kind, uint32_t id, uint32_t name_at, uint16_t name_bytes) const {
+  const size_t bytes = name_bytes == kLongName ? long_names_.at(kind | id) : name_bytes;
+  if ((name_at & kInNames) != 0) return std::string_view(names_).substr(name_at & ~kInNames, bytes);
+  return std::string_view(reinterpret_cast<const char*>(text_.data()) + name_at, bytes);
+}
+
+uint16_t Hive::NameLength(uint32_t kind, uint32_t id, size_t bytes) {
+  if (bytes < kLongName) return static_cast<uint16_t>(bytes);
+  long_names_[kind | id] = bytes;
+  return kLongName;
+}
+
+uint32_t Hive::KeepName(std::string_view name) {
+  const size_t at = names_.size();
+  names_.append(name);
+  return static_cast<uint32_t>(at) | kInNames;
+}
+
+// FNV-1a over the lower-cased name, started from the owner's id, then mixed
+// so that the slot (low bits) and the tag (top bits) both hang on every byte.
+uint64_t Hive::HashOf(uint32_t owner, std::string_view name) {
+  uint64_t hash = 0xCBF29CE484222325ull ^ (uint64_t{owner} * 0x9E3779B97F4A7C15ull);
+  for (char c : name) {
+    hash ^= static_cast<uint8_t>(ToLowerAscii(c));
+    hash *= 0x100000001B3ull;
   }
-  if (text.substr(0, 6) == "dword:") {
-    const std::string_view digits = text.substr(6);
-    if (digits.empty() || digits.size() > 8) return false;
-    uint32_t value = 0;
-    for (char c : digits) {
-      if (HexDigitValue(c) < 0) return false;
-      value = value * 16 + static_cast<uint32_t>(HexDigitValue(c));
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  hash ^= hash >> 32;
+  return hash;
+}
+
+HiveValueView Hive::ViewOf(uint32_t value) const {
+  const ValueRecord& record = values_[value];
+  return HiveValueView{ValueName(value), record.type, std::span<const uint8_t>(data_).subspan(record.data_at, record.data_bytes)};
+}
+
+void Hive::Link(HiveKeyId owner, uint32_t item, Place place) {
+  const uint32_t first = keys_[owner].first_item;
+  if (place == Place::kFirst || first == kNoItem) {
+    SetNext(item, first);
+    keys_[owner].first_item = item;
+    return;
+  }
+  uint32_t last = first;
+  while (NextOf(last) != kNoItem) last = NextOf(last);
+  SetNext(last, item);
+}
+
+void Hive::Unlink(HiveKeyId owner, uint32_t item) {
+  const uint32_t first = keys_[owner].first_item;
+  if (first == item) {
+    keys_[owner].first_item = NextOf(item);
+    return;
+  }
+  for (uint32_t at = first; at != kNoItem; at = NextOf(at)) {
+    if (NextOf(at) == item) {
+      SetNext(at, NextOf(item));
+      return;
     }
-    type = kTypeDword;
-    data = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-            static_cast<uint8_t>(value >> 24)};
-    return true;
   }
-  if (text.substr(0, 4) == "hex:") {
-    type = kTypeBinary;
-    return ReadHexList(text.substr(4), data);
-  }
-  if (text.substr(0, 4) == "hex(") {
-    const size_t close = text.find("):");
-    if (close == std::string_view::npos || close == 4 || close > 12) return false;
-    uint32_t value = 0;
-    for (char c : text.substr(4, close - 4)) {
-      if (HexDigitValue(c) < 0) return false;
-      value = value * 16 + static_cast<uint32_t>(HexDigitValue(c));
+}
+
+template <class Record>
+uint32_t Hive::NewItem(ChunkedRecords<Record>& records, NameIndex& index, uint32_t kind, HiveKeyId owner,
+                       uint32_t name_at, size_t name_bytes, uint64_t hash, Place place) {
+  assert(records.size() < kMostRecords);
+  Record record;
+  record.name_at = name_at;
+  record.owner = owner;
+  const uint32_t id = records.Append(record);
+  records[id].name_bytes = NameLength(kind, id, name_bytes);
+  Link(owner, id | kind, place);
+  // The root and the records removed are not in the index.
+  index.Insert(hash, id, [&](uint32_t other) -> std::optional<uint64_t> {
+    const Record& at = records[other];
+    if (at.owner == kNoHiveKey) return std::nullopt;
+    return HashOf(at.owner, NameOf(kind, other, at.name_at, at.name_bytes));
+  });
+  ForgetCursors();
+  return id;
+}
+
+void Hive::ReverseItemLists() {
+  for (HiveKeyId key = 0; key < keys_.size(); ++key) {
+    uint32_t reversed = kNoItem;
+    for (uint32_t item = keys_[key].first_item; item != kNoItem;) {
+      const uint32_t next = NextOf(item);
+      SetNext(item, reversed);
+      reversed = item;
+      item = next;
     }
-    type = value;
-    return ReadHexList(text.substr(close + 2), data);
+    keys_[key].first_item = reversed;
+  }
+  ForgetCursors();
+}
+
+HiveKeyId Hive::FindSubkey(HiveKeyId parent, std::string_view name, uint64_t hash) const {
+  return key_index_.Find(hash, [&](uint32_t key) {
+    return keys_[key].owner == parent && EqualsIgnoreCase(KeyName(key), name);
+  });
+}
+
+HiveKeyId Hive::FindSubkey(HiveKeyId parent, std::string_view name) const {
+  return FindSubkey(parent, name, HashOf(parent, name));
+}
+
+HiveKeyId Hive::AddSubkey(HiveKeyId parent, std::string_view name, bool* is_new) {
+  const uint64_t hash = HashOf(parent, name);
+  HiveKeyId key = FindSubkey(parent, name, hash);
+  if (is_new != nullptr) *is_new = key == kNoHiveKey;
+  if (key == kNoHiveKey) key = NewKey(parent, KeepName(name), name.size(), hash, Place::kLast);
+  return key;
+}
+
+bool Hive::RemoveSubkey(HiveKeyId parent, std::string_view name) {
+  const HiveKeyId key = FindSubkey(parent, name);
+  if (key == kNoHiveKey) return false;
+  Unlink(parent, key);
+  // The key and everything below it leave the indexes; their records stay
+  // unused until the hive is read again.
+  std::vector<HiveKeyId> pending = {key};
+  while (!pending.empty()) {
+    const HiveKeyId at = pending.back();
+    pending.pop_back();
+    for (uint32_t item = keys_[at].first_item; item != kNoItem; item = NextOf(item)) {
+      if ((item & kValueItem) != 0) {
+        const uint32_t value = item & ~kValueItem;
+        value_index_.Erase(ValueHash(value), value);
+        values_[value].owner = kNoHiveKey;
+      } else {
+        pending.push_back(item);
+      }
+    }
+    key_index_.Erase(KeyHash(at), at);
+    keys_[at].owner = kNoHiveKey;
+  }
+  ForgetCursors();
+  return true;
+}
+
+uint32_t Hive::ItemAt(Cursor& cursor, uint32_t kind, HiveKeyId key, size_t index) const {
+  auto is_other = [kind](uint32_t item) { return item != kNoItem && (item & kValueItem) != kind; };
+  if (cursor.key != key || cursor.item == kNoItem || cursor.index > index) {
+    cursor = Cursor{key, 0, keys_[key].first_item};
+    while (is_other(cursor.item)) cursor.item = NextOf(cursor.item);
+  }
+  while (cursor.item != kNoItem && cursor.index < index) {
+    do {
+      cursor.item = NextOf(cursor.item);
+    } while (is_other(cursor.item));
+    ++cursor.index;
+  }
+  return cursor.item;
+}
+
+HiveKeyId Hive::SubkeyAt(HiveKeyId key, size_t index) const {
+  const uint32_t item = ItemAt(subkey_cursor_, kKeyItem, key, index);
+  return item == kNoItem ? kNoHiveKey : item;
+}
+
+bool Hive::HasSubkeys(HiveKeyId key) const {
+  for (uint32_t item = keys_[key].first_item; item != kNoItem; item = NextOf(item)) {
+    if ((item & kValueItem) == 0) return true;
   }
   return false;
 }
 
-// A string value is written as text when it reads back the same: its data
-// ends in the one NUL and holds no other byte below 0x20.
-bool IsPlainString(const HiveValue& value) {
-  if (value.type != kTypeString || value.data.empty() || value.data.back() != 0) return false;
-  for (size_t i = 0; i + 1 < value.data.size(); ++i) {
-    if (value.data[i] < 0x20) return false;
+HiveKeyInfo Hive::Info(HiveKeyId key) const {
+  HiveKeyInfo info;
+  for (uint32_t item = keys_[key].first_item; item != kNoItem; item = NextOf(item)) {
+    if ((item & kValueItem) == 0) {
+      ++info.subkeys;
+      info.longest_subkey_name = std::max(info.longest_subkey_name, KeyName(item).size());
+      continue;
+    }
+    const uint32_t value = item & ~kValueItem;
+    ++info.values;
+    info.longest_value_name = std::max(info.longest_value_name, ValueName(value).size());
+    info.longest_data = std::max(info.longest_data, size_t{values_[value].data_bytes});
   }
+  return info;
+}
+
+uint32_t Hive::FindValueId(HiveKeyId key, std::string_view name, uint64_t hash) const {
+  return value_index_.Find(hash, [&](uint32_t value) {
+    return values_[value].owner == key && EqualsIgnoreCase(ValueName(value), name);
+  });
+}
+
+std::optional<HiveValueView> Hive::FindValue(HiveKeyId key, std::string_view name) const {
+  const uint32_t value = FindValueId(key, name, HashOf(key, name));
+  if (value == kNoHiveKey) return std::nullopt;
+  return ViewOf(value);
+}
+
+std::optional<HiveValueView> Hive::ValueAt(HiveKeyId key, size_t index) const {
+  const uint32_t item = ItemAt(value_cursor_, kValueItem, key, index);
+  if (item == kNoItem) return std::nullopt;
+  return ViewOf(item & ~kValueItem);
+}
+
+void Hive::SetValue(HiveKeyId key, std::string_view name, uint32_t type, std::span<const uint8_t> data) {
+  const uint64_t hash = HashOf(key, name);
+  uint32_t value = FindValueId(key, name, hash);
+  if (value == kNoHiveKey) value = NewValue(key, KeepName(name), name.size(), hash, Place::kLast);
+  // The data goes after all the rest; what the value held before stays
+  // unused until the hive is read again.
+  values_[value].type = type;
+  values_[value].data_at = static_cast<uint32_t>(data_.size());
+  values_[value].data_bytes = static_cast<uint32_t>(data.size());
+  data_.insert(data_.end(), data.begin(), data.end());
+}
+
+bool Hive::RemoveValue(HiveKeyId key, std::string_view name) {
+  const uint32_t value = FindValueId(key, name, HashOf(key, name));
+  if (value == kNoHiveKey) return false;
+  Unlink(key, value | kValueItem);
+  value_index_.Erase(ValueHash(value), value);
+  values_[value].owner = kNoHiveKey;
+  ForgetCursors();
   return true;
 }
-
-void WriteValue(const HiveValue& value, std::string& out) {
-  if (value.name.empty()) {
-    out += '@';
-  } else {
-    WriteQuoted(value.name, out);
-  }
-  out += '=';
-  char digits[16];
-  if (IsPlainString(value)) {
-    WriteQuoted(std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1), out);
-  } else if (value.type == kTypeDword && value.data.size() == 4) {
-    const uint32_t number = value.data[0] | (uint32_t{value.data[1]} << 8) | (uint32_t{value.data[2]} << 16) |
-                            (uint32_t{value.data[3]} << 24);
-    std::snprintf(digits, sizeof digits, "%08x", number);
-    out += "dword:";
-    out += digits;
-  } else {
-    if (value.type == kTypeBinary) {
-      out += "hex:";
-    } else {
-      std::snprintf(digits, sizeof digits, "hex(%x):", value.type);
-      out += digits;
-    }
-    for (size_t i = 0; i < value.data.size(); ++i) {
-      std::snprintf(digits, sizeof digits, i == 0 ? "%02x" : ",%02x", value.data[i]);
-      out += digits;
-    }
-  }
-  out += '\n';
-}
-
-// A key's section and then its subkeys'; `path` is the key's path, built up
-// and taken back in one buffer. The root has a section only for its values,
-// and a key of subkeys alone only while its path is short.
-void WriteKey(const HiveKey& key, std::string& path, std::string& out) {
-  const bool is_root = path.empty();
-  const bool is_implied = is_root || (!key.subkeys().empty() && path.size() > kMaxListedPathBytes);
-  const bool has_section = !key.values().empty() || !is_implied;
-  if (has_section) {
-    out += '[';
-    out += path;
-    out += "]\n";
-  }
-  for (const HiveValue& value : key.values()) WriteValue(value, out);
-  const size_t length = path.size();
-  for (const auto& subkey : key.subkeys()) {
-    if (has_section) out += '\n';
-    if (!is_root) path += '\\';
-    path += subkey->name();
-    WriteKey(*subkey, path, out);
-    path.resize(length);
-  }
-}
-
-}  // namespace
 
 bool IsValidValueName(std::string_view name) {
   for (char c : name) {
@@ -192,116 +331,5 @@ bool IsValidKeyName(std::string_view name) {
 }
 
 bool IsNewKeyName(std::string_view name) { return IsValidKeyName(name) && ToUtf32(name).size() <= kMaxKeyNameChars; }
-
-HiveKey* HiveKey::FindSubkey(std::string_view name) const {
-  const auto found = subkey_index_.find(LowerAscii(name));
-  return found == subkey_index_.end() ? nullptr : found->second;
-}
-
-HiveKey* HiveKey::AddSubkey(std::string_view name, bool* is_new) {
-  if (HiveKey* existing = FindSubkey(name)) {
-    if (is_new != nullptr) *is_new = false;
-    return existing;
-  }
-  subkeys_.push_back(std::make_unique<HiveKey>(std::string(name)));
-  subkey_index_.emplace(LowerAscii(name), subkeys_.back().get());
-  if (is_new != nullptr) *is_new = true;
-  return subkeys_.back().get();
-}
-
-bool HiveKey::RemoveSubkey(std::string_view name) {
-  const auto found = subkey_index_.find(LowerAscii(name));
-  if (found == subkey_index_.end()) return false;
-  for (auto it = subkeys_.begin(); it != subkeys_.end(); ++it) {
-    if (it->get() == found->second) {
-      subkeys_.erase(it);
-      break;
-    }
-  }
-  subkey_index_.erase(found);
-  return true;
-}
-
-const HiveValue* HiveKey::FindValue(std::string_view name) const {
-  const auto found = value_index_.find(LowerAscii(name));
-  return found == value_index_.end() ? nullptr : &values_[found->second];
-}
-
-void HiveKey::SetValue(std::string_view name, uint32_t type, std::vector<uint8_t> data) {
-  const std::string lower = LowerAscii(name);
-  const auto found = value_index_.find(lower);
-  if (found != value_index_.end()) {
-    values_[found->second].type = type;
-    values_[found->second].data = std::move(data);
-    return;
-  }
-  values_.push_back(HiveValue{std::string(name), type, std::move(data)});
-  value_index_.emplace(lower, values_.size() - 1);
-}
-
-bool HiveKey::RemoveValue(std::string_view name) {
-  const auto found = value_index_.find(LowerAscii(name));
-  if (found == value_index_.end()) return false;
-  values_.erase(values_.begin() + static_cast<ptrdiff_t>(found->second));
-  value_index_.clear();
-  for (size_t i = 0; i < values_.size(); ++i) value_index_.emplace(LowerAscii(values_[i].name), i);
-  return true;
-}
-
-bool ParseHive(std::string_view text, HiveKey& root, size_t* bad_line) {
-  size_t line_number = 0;
-  auto fail = [&] {
-    if (bad_line != nullptr) *bad_line = line_number;
-    return false;
-  };
-  if (text.size() > kMaxHiveBytes) return fail();
-  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
-  HiveKey* current = nullptr;  // values before the first section have no key
-  while (!text.empty()) {
-    ++line_number;
-    const size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = TrimBlanks(line);
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[') {
-      if (line.back() != ']') return fail();
-      std::string_view path = line.substr(1, line.size() - 2);
-      current = &root;
-      size_t depth = 0;
-      while (!path.empty()) {
-        const size_t separator = path.find('\\');
-        const std::string_view component = path.substr(0, separator);
-        path.remove_prefix(separator == std::string_view::npos ? path.size() : separator + 1);
-        if (component.empty()) continue;
-        if (!IsValidKeyName(component) || ++depth > kMaxKeyDepth) return fail();
-        current = current->AddSubkey(component, nullptr);
-      }
-      continue;
-    }
-    if (current == nullptr) return fail();
-    std::string name;
-    if (line.front() == '@') {
-      line.remove_prefix(1);
-    } else if (!ReadQuoted(line, name)) {
-      return fail();
-    }
-    line = TrimBlanks(line);
-    if (line.empty() || line.front() != '=') return fail();
-    uint32_t type = 0;
-    std::vector<uint8_t> data;
-    if (!ReadValueData(TrimBlanks(line.substr(1)), type, data)) return fail();
-    current->SetValue(name, type, std::move(data));
-  }
-  return true;
-}
-
-std::string SerializeHive(const HiveKey& root) {
-  std::string out;
-  std::string path;
-  WriteKey(root, path, out);
-  return out;
-}
 
 }  // namespace plat::internal

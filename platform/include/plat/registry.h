@@ -3,10 +3,14 @@
 // per-user folder's "registry/". Key paths are normalised at every entry
 // point ("a\b\" and "\a\\b" are one key); names match case-insensitively.
 // Writes are atomic replacements made under a lock on "registry/.lock";
-// readers reload a hive whenever its file changed. A hive that does not
-// parse gives ERROR_BADDB and is never rewritten. A hive's text is at most
-// 64 MiB: a change that would make it larger fails with ERROR_NOT_ENOUGH_QUOTA
-// and leaves the hive as it was.
+// readers reload a hive whenever its file changed. Lines of a hive file that
+// do not parse are skipped (and reported once per read in the platform's
+// log, plat/log_file.h): every other key and value is read, and every change
+// of that hive fails with ERROR_REGISTRY_CORRUPT, the file never rewritten,
+// until a person repairs or removes it. A file that cannot be read, or is
+// larger than 64 MiB, gives ERROR_BADDB. A hive's text is at most 64 MiB: a
+// change that would make it larger fails with ERROR_NOT_ENOUGH_QUOTA and
+// leaves the hive as it was.
 #ifndef PLAT_REGISTRY_H_
 #define PLAT_REGISTRY_H_
 
