@@ -55,3 +55,53 @@ end_program() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+
+# A desktop of its own for cases that need a window manager: a virtual X
+# server of <width>x<height> on a display number it picks itself, with
+# Debian's openbox managing its windows (the system's settings: the user's
+# own are kept out through <folder>, which holds the server's and openbox's
+# files). Points DISPLAY at it once openbox has taken the screen; sets
+# desktop_server and desktop_manager, which end_desktop ends.
+start_desktop() {
+  local size=$1 folder=$2 number= tick
+  mkdir -p "$folder/home"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+  desktop_server=$!
+  for ((tick = 0; tick < 100; tick++)); do
+    read -r number <"$folder/display" 2>/dev/null || true
+    [[ -n "$number" ]] && break
+    kill -0 "$desktop_server" 2>/dev/null || break
+    sleep 0.1
+  done
+  [[ -n "$number" ]] || { cat "$folder/xvfb.log" >&2; return 1; }
+  export DISPLAY=":$number"
+  (export HOME="$folder/home" XDG_CONFIG_HOME="$folder/home/.config" && exec openbox --sm-disable) \
+    >"$folder/openbox.log" 2>&1 &
+  desktop_manager=$!
+  for ((tick = 0; tick < 100; tick++)); do
+    # openbox names the desktops on the root window once it manages the screen.
+    xdotool get_num_desktops >/dev/null 2>&1 && return 0
+    kill -0 "$desktop_manager" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$folder/openbox.log" >&2
+  return 1
+}
+
+# Ends the window manager and the server start_desktop started.
+end_desktop() {
+  local pid
+  for pid in "${desktop_manager:-}" "${desktop_server:-}"; do
+    [[ -n "$pid" ]] || continue
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  desktop_manager= desktop_server=
+  return 0
+}
+
+# The geometry of window <id> as "x y width height" on the screen.
+window_rect() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}

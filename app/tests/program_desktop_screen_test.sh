@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The program of this build on a desktop with a window manager: a virtual X
+# server of its own under Debian's openbox (start_desktop of
+# scripts/program-windows.sh), driven with xdotool as a person drives it,
+# each case in a folder of its own with SANE's test device:
+#   close          the window manager's close (Alt+F4) during an A3 scan at
+#                  600 dpi ends the program after the page, settings saved;
+#   program_desktop_screen_test.sh <build folder> <source folder> <case>
+set -euo pipefail
+build=$(realpath "$1")
+source=$(realpath "$2")
+case=$3
+# shellcheck source=../../scripts/program-windows.sh
+. "$source/scripts/program-windows.sh"
+program="$build/bin/quorvel_k"
+work=$(mktemp -d "$build/quorvel_k_desktop.XXXXXX")
+settings="$work/config/quorvel_k/Quorvel_K.ini"
+scans="$work/scans"
+pid=
+finish() {
+  end_program "$pid"
+  end_desktop
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+  echo "FAILED ($case): $*" >&2
+  # What the screen showed, and the program's windows.
+  mkdir -p "$build/artifacts/screen"
+  import-im6.q16 -window root "$build/artifacts/screen/quorvel_k_desktop_$case.png" 2>/dev/null || true
+  if [[ -n "$pid" ]]; then
+    for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null); do
+      echo "window: $(LC_ALL=C.UTF-8 xdotool getwindowname "$id") at $(window_rect "$id")" >&2
+    done
+  fi
+  [[ -s "$work/stderr" ]] && sed 's/^/program: /' "$work/stderr" >&2
+  exit 1
+}
+
+mkdir -p "$work/sane" "$(dirname "$settings")"
+echo test >"$work/sane/dll.conf"
+cp "$build/quorvel_k_sane/test.conf" "$work/sane/test.conf"
+
+# The main window's client points a person clicks (the window has no frame).
+source_button=(208 60)
+fixed_text_field=(430 83)  # 文字列
+scan_button=(218 201)
+preview_button=(68 178)
+close_button=(496 11)
+# The preview's: two rectangles on its image (a press inside the one shown
+# would not start another), left top right bottom; its copy and close buttons.
+drags=("20 40 70 80" "90 120 150 190")
+copy_button=(526 517)
+preview_close_button=(634 11)
+# The top left of two lists' fields: SI表示 and 回転.
+scanner_dialog_list=(110 74)
+rotation_list=(360 206)
+# The title buttons ？＿× of the main window: client left, top, right, bottom.
+title_buttons=(418 4 510 18)
+
+# Settings of a source, a save folder and numbered TIFF pages, plus the keys given.
+write_settings() {
+  printf '[SET]\n' >"$settings"
+  local line
+  for line in "$@"; do [[ "$line" == M_* ]] && printf '%s\n' "$line" >>"$settings"; done
+  printf '[SET0]\nC0_01=test:0\nC0_02=%s\nC0_03=2\nC0_04=ScanImage\nC0_05=1\n[SET1]\nC1_01=2\n' "$scans" >>"$settings"
+  for line in "$@"; do [[ "$line" == C1_* ]] && printf '%s\n' "$line" >>"$settings"; done
+  return 0
+}
+# The raw value of a key in the settings file.
+stored() { sed -n "s/^$1=//p" "$settings"; }
+
+# The program in its own folder; sets pid, main (its window) and the origin.
+start() {
+  (cd "$work" && exec env PLAT_BACKEND=qt SANE_CONFIG_DIR="$work/sane" XDG_CONFIG_HOME="$work/config" "$program") \
+    2>"$work/stderr" &
+  pid=$!
+  main=$(find_program_window "$pid" '^Quorvel! Tandry$') || fail "the main window did not appear"
+  set_click_origin "$main"
+}
+# Windows of the program titled as the main window other than it: message boxes.
+message_boxes() {
+  LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '^Quorvel! Tandry$' 2>/dev/null |
+    grep -vx "$main" || true
+}
+# Waits up to <seconds> for the program to end; it must end with status 0.
+wait_program_end() {
+  local seconds=$1 tick status=0
+  for ((tick = 0; tick < seconds * 2; tick++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" || status=$?
+      pid=
+      ((status == 0)) || fail "the program ended with status $status"
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+# Waits up to 60 s for <file>, of a size that no longer changes.
+wait_for_file() {
+  local file=$1 tick size last=
+  for ((tick = 0; tick < 120; tick++)); do
+    sleep 0.5
+    [[ -f "$file" ]] || continue
+    size=$(stat -c %s "$file")
+    [[ "$size" == "$last" ]] && return 0
+    last=$size
+  done
+  fail "no $file within 60 s: $(ls -A "$(dirname "$file")" 2>&1)"
+}
+# Waits up to 5 s for a window of the program whose top left on the screen is
+# at <x> and between <top> and <bottom>; prints its id.
+window_at() {
+  local x=$1 top=$2 bottom=$3 tick id
+  for ((tick = 0; tick < 50; tick++)); do
+    for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null); do
+      read -r X Y _ < <(window_rect "$id" 2>/dev/null) || continue
+      if ((X == x && Y >= top && Y <= bottom)); then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to 5 s until window <id> of the program is no longer shown.
+wait_gone() {
+  local tick
+  for ((tick = 0; tick < 50; tick++)); do
+    LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Moves and sizes window <id> from outside to <x> <y> <width> <height> and
+# waits until the server has it there (the window manager carries it out).
+place() {
+  local id=$1 x=$2 y=$3 width=$4 height=$5 tick
+  xdotool windowsize "$id" "$width" "$height" windowmove "$id" "$x" "$y"
+  for ((tick = 0; tick < 50; tick++)); do
+    [[ "$(window_rect "$id")" == "$x $y $width $height" ]] && return 0
+    sleep 0.1
+  done
+  fail "window $id stands at $(window_rect "$id"), not at $x $y $width $height"
+}
+# Drops the list whose field's top left is client point <left> <top> with a
+# click on the field and checks it opens under the field, then closes it
+# with <keys>.
+drop_list() {
+  local left=$1 top=$2 list
+  shift 2
+  click $((left + 70)) $((top + 9))
+  list=$(window_at $((origin_x + left)) $((origin_y + top)) $((origin_y + top + 40))) ||
+    fail "the list at $left,$top did not drop under its field"
+  xdotool key --delay 50 "$@"
+  wait_gone "$list" || fail "the list at $left,$top stayed open after $*"
+}
+# An image copied to the clipboard: its width x height.
+copied_size() {
+  xclip -selection clipboard -o -t image/png 2>/dev/null | identify-im6.q16 -format '%wx%h' - 2>/dev/null || true
+}
+
+case "$case" in
+  close)
+    start_desktop 1024x768 "$work/desktop" || fail "no desktop"
+    # A3 at 600 dpi, the device pausing between reads: a scan of several seconds.
+    printf 'read-limit true\nread-limit-size 65536\nread-delay true\nread-delay-duration 2000\n' >>"$work/sane/test.conf"
+    write_settings C1_08=7 C1_09=2
+    start
+    click "${scan_button[@]}"
+    sleep 1
+    [[ ! -e "$scans/ScanImage0001.tif" ]] || fail "the scan ended before the close could come"
+    xdotool key alt+F4
+    wait_program_end 120 || fail "the program runs on after a window manager's close during the scan"
+    page=$(identify-im6.q16 -format '%m %wx%h' "$scans/ScanImage0001.tif") || fail "no whole page"
+    a3=$(awk 'BEGIN { printf "%dx%d", 297 / 25.4 * 600, 420 / 25.4 * 600 }')
+    [[ "$page" == "TIFF $a3" ]] || fail "the page is $page, not an A3 page at 600 dpi ($a3)"
+    [[ "$(stored C0_05)" == 2 && -n "$(stored M_TOP)" ]] || fail "the settings were not saved: $(cat "$settings")"
+    echo "closed by the window manager during the scan: the page ($page) written, settings saved, status 0"
+    ;;
+
+  *)
+    echo "usage: $0 <build folder> <source folder> close" >&2
+    exit 2
+    ;;
+esac
+echo PASSED
