@@ -3,6 +3,9 @@
 # server of its own under Debian's openbox (start_desktop of
 # scripts/program-windows.sh), driven with xdotool as a person drives it,
 # each case in a folder of its own with SANE's test device:
+#   keys           after a scan the keys go on into the field that had them;
+#                  a list opened by a click takes Home and Enter, then End
+#                  and Esc; keys typed afterwards reach the field clicked;
 #   close          the window manager's close (Alt+F4) during an A3 scan at
 #                  600 dpi ends the program after the page, settings saved;
 #   program_desktop_screen_test.sh <build folder> <source folder> <case>
@@ -163,6 +166,30 @@ copied_size() {
 }
 
 case "$case" in
+  keys)
+    start_desktop 1024x768 "$work/desktop" || fail "no desktop"
+    write_settings C1_05=2
+    start
+    click "${fixed_text_field[@]}"
+    xdotool key ctrl+a
+    xdotool type --delay 30 abc
+    click "${scan_button[@]}"
+    wait_for_file "$scans/abc0001.tif"
+    xdotool type --delay 30 def
+    drop_list "${rotation_list[@]}" Home Return
+    drop_list "${rotation_list[@]}" End Escape
+    click "${fixed_text_field[@]}"
+    xdotool key --delay 30 End g h
+    [[ -z "$(message_boxes)" ]] || fail "a message box is open"
+    click "${close_button[@]}"
+    wait_program_end 20 || fail "the close button did not end the program"
+    [[ "$(stored C0_04)" == abcdefgh ]] || fail "the field kept '$(stored C0_04)'"
+    [[ "$(stored C1_05)" == 0 && "$(stored C1_06)" == 0 ]] ||
+      fail "rotation $(stored C1_05) (Home chose 0, Esc kept it), scanner dialog $(stored C1_06)"
+    [[ "$(ls "$scans")" == abc0001.tif ]] || fail "scanned $(ls "$scans")"
+    echo "after a scan: keys into the field, the list took Home Enter and End Esc, the field clicked took the rest"
+    ;;
+
   close)
     start_desktop 1024x768 "$work/desktop" || fail "no desktop"
     # A3 at 600 dpi, the device pausing between reads: a scan of several seconds.
@@ -182,7 +209,7 @@ case "$case" in
     ;;
 
   *)
-    echo "usage: $0 <build folder> <source folder> close" >&2
+    echo "usage: $0 <build folder> <source folder> keys|close" >&2
     exit 2
     ;;
 esac
