@@ -3,6 +3,12 @@
 # server of its own under Debian's openbox (start_desktop of
 # scripts/program-windows.sh), driven with xdotool as a person drives it,
 # each case in a folder of its own with SANE's test device:
+#   moved          the main window moved and sized from outside, back and
+#                  forth to earlier rectangles ten times, each time followed
+#                  by clicks on three of its controls that must hit them (a
+#                  list, a field, a button); the preview moved likewise, a
+#                  rectangle dragged on its image and copied each time;
+#                  nothing scanned by a stray click;
 #   keys           after a scan the keys go on into the field that had them;
 #                  a list opened by a click takes Home and Enter, then End
 #                  and Esc; keys typed afterwards reach the field clicked;
@@ -166,6 +172,62 @@ copied_size() {
 }
 
 case "$case" in
+  moved)
+    start_desktop 1280x1024 "$work/desktop" || fail "no desktop"
+    write_settings M_LEFT=100 M_TOP=100
+    start
+    # Back and forth: away (moved, sized or both), then to an earlier rectangle.
+    homes=("100 100 514 246" "600 300 514 246" "300 650 514 246")
+    aways=("350 150 514 246" "600 300 300 150" "100 600 514 246" "300 650 514 300" "620 320 400 200"
+           "100 100 514 246" "900 700 200 100" "300 300 514 246" "100 100 300 150" "600 650 514 246")
+    letters=(a b c d e f g h i j)
+    for round in "${!aways[@]}"; do
+      # shellcheck disable=SC2086
+      place "$main" ${aways[$round]}
+      # shellcheck disable=SC2086
+      place "$main" ${homes[$((round % 3))]}
+      set_click_origin "$main"
+      drop_list "${scanner_dialog_list[@]}" Escape
+      click "${fixed_text_field[@]}"
+      xdotool key --delay 30 End "${letters[$round]}"
+      click "${source_button[@]}"
+      list=$(find_program_window "$pid" '^スキャナの選択$' 10) || fail "round $round: the source list did not open"
+      xdotool key Return
+      wait_gone "$list" || fail "round $round: the source list stayed open"
+    done
+    echo "main window: ${#aways[@]} moves and sizes back and forth, each list, field and button hit"
+
+    click "${preview_button[@]}"
+    preview=$(find_program_window "$pid" '^Preview$') || fail "the preview did not open"
+    read -r px py pwidth pheight < <(window_rect "$preview")
+    for round in 0 1 2 3; do
+      place "$preview" $((px - 200 + round * 50)) $((py - 100)) "$pwidth" "$pheight"
+      place "$preview" "$px" "$py" "$pwidth" "$pheight"
+      set_click_origin "$preview"
+      echo cleared | xclip -selection clipboard
+      read -r left top right bottom <<<"${drags[$((round % 2))]}"
+      xdotool mousemove $((origin_x + left)) $((origin_y + top)) mousedown 1 \
+        mousemove $((origin_x + left + 10)) $((origin_y + top + 10)) \
+        mousemove $((origin_x + right)) $((origin_y + bottom)) mouseup 1
+      click "${copy_button[@]}"
+      for ((tick = 0; tick < 50; tick++)); do
+        size=$(copied_size)
+        [[ -n "$size" ]] && break
+        sleep 0.1
+      done
+      [[ "$size" == "$((right - left))x$((bottom - top))" ]] || fail "round $round: the preview copied '${size:-nothing}'"
+    done
+    click "${preview_close_button[@]}"
+    wait_gone "$preview" || fail "the preview's close button did not close it"
+    echo "preview: moved back and forth 4 times, the dragged rectangle copied each time ($size), closed"
+
+    set_click_origin "$main"
+    click "${close_button[@]}"
+    wait_program_end 20 || fail "the close button did not end the program"
+    [[ "$(stored C0_04)" == "ScanImage$(printf %s "${letters[@]}")" ]] || fail "the field kept '$(stored C0_04)'"
+    [[ ! -e "$scans" ]] || fail "a stray click scanned: $(ls "$scans")"
+    ;;
+
   keys)
     start_desktop 1024x768 "$work/desktop" || fail "no desktop"
     write_settings C1_05=2
@@ -209,7 +271,7 @@ case "$case" in
     ;;
 
   *)
-    echo "usage: $0 <build folder> <source folder> keys|close" >&2
+    echo "usage: $0 <build folder> <source folder> moved|keys|close" >&2
     exit 2
     ;;
 esac
