@@ -14,6 +14,9 @@
 #                  and Esc; keys typed afterwards reach the field clicked;
 #   close          the window manager's close (Alt+F4) during an A3 scan at
 #                  600 dpi ends the program after the page, settings saved;
+#   preview-place  on a screen of 1600 by 1000 the first preview leaves the
+#                  main window's title buttons uncovered: its × ends the
+#                  program.
 #   program_desktop_screen_test.sh <build folder> <source folder> <case>
 set -euo pipefail
 build=$(realpath "$1")
@@ -270,8 +273,25 @@ case "$case" in
     echo "closed by the window manager during the scan: the page ($page) written, settings saved, status 0"
     ;;
 
+  preview-place)
+    start_desktop 1600x1000 "$work/desktop" || fail "no desktop"
+    write_settings
+    start
+    click "${preview_button[@]}"
+    preview=$(find_program_window "$pid" '^Preview$') || fail "the preview did not open"
+    read -r px py pwidth pheight < <(window_rect "$preview")
+    left=$((origin_x + title_buttons[0])) top=$((origin_y + title_buttons[1]))
+    right=$((origin_x + title_buttons[2])) bottom=$((origin_y + title_buttons[3]))
+    if ((px < right && px + pwidth > left && py < bottom && py + pheight > top)); then
+      fail "the preview at $px,$py ${pwidth}x$pheight covers the title buttons at $left,$top-$right,$bottom"
+    fi
+    click "${close_button[@]}"
+    wait_program_end 20 || fail "a click on × did not end the program"
+    echo "first preview at $px,$py: the title buttons at $left,$top-$right,$bottom uncovered, × ended the program"
+    ;;
+
   *)
-    echo "usage: $0 <build folder> <source folder> moved|keys|close" >&2
+    echo "usage: $0 <build folder> <source folder> moved|keys|close|preview-place" >&2
     exit 2
     ;;
 esac
