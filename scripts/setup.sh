@@ -29,9 +29,10 @@ packages=(
   libtiff-tools pngcheck libjpeg-turbo-progs netpbm giflib-tools
   # file(1): format, size, depth and resolution of BMP, PCX, PNG and JPEG files
   file
-  # screen tests: the clipboard from outside and a window manager (the rest
-  # comes with the program's packages)
-  xclip openbox
+  # screen tests: the clipboard from outside (the rest comes with the program's packages)
+  xclip
+  # screen tests of the program on a desktop: a window manager
+  openbox
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libtiff-dev libpng-dev libturbojpeg0-dev libopencv-dev libvips-dev)

@@ -37,21 +37,11 @@ finish() {
 trap finish EXIT
 fail() {
   echo "FAILED ($case): $*" >&2
-  # What the screen showed, and the program's windows.
-  mkdir -p "$build/artifacts/screen"
-  import-im6.q16 -window root "$build/artifacts/screen/quorvel_k_desktop_$case.png" 2>/dev/null || true
-  if [[ -n "$pid" ]]; then
-    for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null); do
-      echo "window: $(LC_ALL=C.UTF-8 xdotool getwindowname "$id") at $(window_rect "$id")" >&2
-    done
-  fi
-  [[ -s "$work/stderr" ]] && sed 's/^/program: /' "$work/stderr" >&2
+  show_failure "quorvel_k_desktop_$case"
   exit 1
 }
 
-mkdir -p "$work/sane" "$(dirname "$settings")"
-echo test >"$work/sane/dll.conf"
-cp "$build/quorvel_k_sane/test.conf" "$work/sane/test.conf"
+use_test_device
 
 # The main window's client points a person clicks (the window has no frame).
 source_button=(208 60)
@@ -78,36 +68,6 @@ write_settings() {
   printf '[SET0]\nC0_01=test:0\nC0_02=%s\nC0_03=2\nC0_04=ScanImage\nC0_05=1\n[SET1]\nC1_01=2\n' "$scans" >>"$settings"
   for line in "$@"; do [[ "$line" == C1_* ]] && printf '%s\n' "$line" >>"$settings"; done
   return 0
-}
-# The raw value of a key in the settings file.
-stored() { sed -n "s/^$1=//p" "$settings"; }
-
-# The program in its own folder; sets pid, main (its window) and the origin.
-start() {
-  (cd "$work" && exec env PLAT_BACKEND=qt SANE_CONFIG_DIR="$work/sane" XDG_CONFIG_HOME="$work/config" "$program") \
-    2>"$work/stderr" &
-  pid=$!
-  main=$(find_program_window "$pid" '^Quorvel! Tandry$') || fail "the main window did not appear"
-  set_click_origin "$main"
-}
-# Windows of the program titled as the main window other than it: message boxes.
-message_boxes() {
-  LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '^Quorvel! Tandry$' 2>/dev/null |
-    grep -vx "$main" || true
-}
-# Waits up to <seconds> for the program to end; it must end with status 0.
-wait_program_end() {
-  local seconds=$1 tick status=0
-  for ((tick = 0; tick < seconds * 2; tick++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid" || status=$?
-      pid=
-      ((status == 0)) || fail "the program ended with status $status"
-      return 0
-    fi
-    sleep 0.5
-  done
-  return 1
 }
 # Waits up to 60 s for <file>, of a size that no longer changes.
 wait_for_file() {
@@ -178,7 +138,7 @@ case "$case" in
   moved)
     start_desktop 1280x1024 "$work/desktop" || fail "no desktop"
     write_settings M_LEFT=100 M_TOP=100
-    start
+    start_program
     # Back and forth: away (moved, sized or both), then to an earlier rectangle.
     homes=("100 100 514 246" "600 300 514 246" "300 650 514 246")
     aways=("350 150 514 246" "600 300 300 150" "100 600 514 246" "300 650 514 300" "620 320 400 200"
@@ -234,7 +194,7 @@ case "$case" in
   keys)
     start_desktop 1024x768 "$work/desktop" || fail "no desktop"
     write_settings C1_05=2
-    start
+    start_program
     click "${fixed_text_field[@]}"
     xdotool key ctrl+a
     xdotool type --delay 30 abc
@@ -260,7 +220,7 @@ case "$case" in
     # A3 at 600 dpi, the device pausing between reads: a scan of several seconds.
     printf 'read-limit true\nread-limit-size 65536\nread-delay true\nread-delay-duration 2000\n' >>"$work/sane/test.conf"
     write_settings C1_08=7 C1_09=2
-    start
+    start_program
     click "${scan_button[@]}"
     sleep 1
     [[ ! -e "$scans/ScanImage0001.tif" ]] || fail "the scan ended before the close could come"
@@ -276,7 +236,7 @@ case "$case" in
   preview-place)
     start_desktop 1600x1000 "$work/desktop" || fail "no desktop"
     write_settings
-    start
+    start_program
     click "${preview_button[@]}"
     preview=$(find_program_window "$pid" '^Preview$') || fail "the preview did not open"
     read -r px py pwidth pheight < <(window_rect "$preview")
