@@ -36,17 +36,19 @@ plat::POINT PlaceBeside(const plat::RECT& other, std::span<const plat::RECT> kee
       wanted.push_back({clear.left - width, side.y});
     }
   }
-  const auto area = [](const plat::POINT& at, int w, int h, const plat::RECT& rect) {
-    return Overlap(at.x, int64_t{at.x} + w, rect.left, rect.right) * Overlap(at.y, int64_t{at.y} + h, rect.top, rect.bottom);
+  // What a window at `at` covers of `rect`, in pixels.
+  const auto covered = [&](const plat::POINT& at, const plat::RECT& rect) {
+    return Overlap(at.x, int64_t{at.x} + width, rect.left, rect.right) *
+           Overlap(at.y, int64_t{at.y} + height, rect.top, rect.bottom);
   };
   // Better: keeps clear what comes first in keep_clear, then covers less of `other`.
   const auto is_better = [&](const plat::POINT& a, const plat::POINT& b) {
     for (const plat::RECT& clear : keep_clear) {
-      const bool a_clear = area(a, width, height, clear) == 0;
-      const bool b_clear = area(b, width, height, clear) == 0;
+      const bool a_clear = covered(a, clear) == 0;
+      const bool b_clear = covered(b, clear) == 0;
       if (a_clear != b_clear) return a_clear;
     }
-    return area(a, width, height, other) < area(b, width, height, other);
+    return covered(a, other) < covered(b, other);
   };
   plat::POINT best = PlaceInWorkArea(wanted.front().x, wanted.front().y, width, height);
   for (const plat::POINT& at : wanted) {

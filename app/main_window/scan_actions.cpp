@@ -43,7 +43,8 @@ class ControlsDisabled {
     for (plat::TForm* form : forms) {
       if (form == nullptr) continue;
       plat::TWinControl* focused = form->ActiveControl();
-      focus_.push_back({form, form->AliveToken(), focused, focused != nullptr ? focused->AliveToken() : std::weak_ptr<void>()});
+      const std::weak_ptr<void> focused_alive = focused != nullptr ? focused->AliveToken() : std::weak_ptr<void>();
+      focus_.push_back({form, form->AliveToken(), focused, focused_alive});
       for (int i = 0; i < form->ControlCount(); ++i) {
         plat::TControl* control = form->Controls(i);
         if (control == running || dynamic_cast<plat::TWinControl*>(control) == nullptr) continue;

@@ -201,7 +201,8 @@ TEST_F(PreviewPlace, TheFirstPreviewStandsBesideTheMainWindow) {
     // A click on × reaches the main window, not the preview.
     PreviewForm1->Show();
     const plat::RECT close = MainForm1->CButton1->BoundsRect();
-    plat::POINT on_close{MainForm1->Left() + (close.left + close.right) / 2, MainForm1->Top() + (close.top + close.bottom) / 2};
+    const plat::POINT on_close{MainForm1->Left() + (close.left + close.right) / 2,
+                               MainForm1->Top() + (close.top + close.bottom) / 2};
     EXPECT_EQ(plat::WindowFromPoint(on_close), MainForm1->CButton1->Handle());
     PreviewForm1->Close();
     CloseProgram();

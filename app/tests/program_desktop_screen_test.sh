@@ -222,7 +222,8 @@ case "$case" in
     write_settings C1_08=7 C1_09=2
     start_program
     click "${scan_button[@]}"
-    sleep 1
+    # Well inside the scan: its reads alone take over six seconds.
+    sleep 2
     [[ ! -e "$scans/ScanImage0001.tif" ]] || fail "the scan ended before the close could come"
     xdotool key alt+F4
     wait_program_end 120 || fail "the program runs on after a window manager's close during the scan"

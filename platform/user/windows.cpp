@@ -79,7 +79,8 @@ RECT DefaultTopLevelRect(int x, int y, int width, int height) {
 // the window manager focuses, moves and closes like any other.
 backend::TopLevelKind TopLevelKindOf(DWORD style, DWORD ex_style, bool is_owned) {
   const bool is_captionless_popup = (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION;
-  const bool is_tip_or_menu = is_captionless_popup && (ex_style & WS_EX_TOOLWINDOW) != 0 && (ex_style & WS_EX_TOPMOST) != 0;
+  const bool is_tip_or_menu =
+      is_captionless_popup && (ex_style & WS_EX_TOOLWINDOW) != 0 && (ex_style & WS_EX_TOPMOST) != 0;
   if ((ex_style & WS_EX_NOACTIVATE) != 0 || is_tip_or_menu) return backend::TopLevelKind::kPopup;
   if ((ex_style & WS_EX_TOOLWINDOW) != 0 || is_owned) return backend::TopLevelKind::kTool;
   return backend::TopLevelKind::kNormal;

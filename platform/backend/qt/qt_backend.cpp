@@ -596,7 +596,8 @@ void NativeWindow::resizeEvent(QResizeEvent*) { PostGeometryIfForeign(); }
 // is taken for an echo of those.
 void NativeWindow::PostGeometryIfForeign() {
   const RECT now = ToRect(geometry());
-  const auto echo = std::find_if(pending_.begin(), pending_.end(), [&](const RECT& rect) { return SameRect(rect, now); });
+  const auto echo =
+      std::find_if(pending_.begin(), pending_.end(), [&](const RECT& rect) { return SameRect(rect, now); });
   if (echo != pending_.end()) {
     pending_.erase(pending_.begin(), echo + 1);
     return;
