@@ -217,12 +217,13 @@ case "$case" in
 
   close)
     start_desktop 1024x768 "$work/desktop" || fail "no desktop"
-    # A3 at 600 dpi, the device pausing between reads: a scan of several seconds.
-    printf 'read-limit true\nread-limit-size 65536\nread-delay true\nread-delay-duration 2000\n' >>"$work/sane/test.conf"
+    # A3 at 600 dpi, the device pausing 10 ms after each buffer it hands
+    # over: a scan of about six seconds on an idle machine, longer on a busy one.
+    printf 'read-limit true\nread-limit-size 65536\nread-delay true\nread-delay-duration 10000\n' >>"$work/sane/test.conf"
     write_settings C1_08=7 C1_09=2
     start_program
     click "${scan_button[@]}"
-    # Well inside the scan: its reads alone take over six seconds.
+    # Well inside the scan.
     sleep 2
     [[ ! -e "$scans/ScanImage0001.tif" ]] || fail "the scan ended before the close could come"
     xdotool key alt+F4
