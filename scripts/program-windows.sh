@@ -55,3 +55,118 @@ end_program() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+
+# A desktop of its own for cases that need a window manager: a virtual X
+# server of <width>x<height> on a display number it picks itself, with
+# Debian's openbox managing its windows (the system's settings: the user's
+# own are kept out through <folder>, which holds the server's and openbox's
+# files). Points DISPLAY at it once openbox has taken the screen; sets
+# desktop_server and desktop_manager, which end_desktop ends.
+start_desktop() {
+  local size=$1 folder=$2 number= tick
+  mkdir -p "$folder/home"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+  desktop_server=$!
+  for ((tick = 0; tick < 100; tick++)); do
+    read -r number <"$folder/display" 2>/dev/null || true
+    [[ -n "$number" ]] && break
+    kill -0 "$desktop_server" 2>/dev/null || break
+    sleep 0.1
+  done
+  [[ -n "$number" ]] || { cat "$folder/xvfb.log" >&2; return 1; }
+  export DISPLAY=":$number"
+  (export HOME="$folder/home" XDG_CONFIG_HOME="$folder/home/.config" && exec openbox --sm-disable) \
+    >"$folder/openbox.log" 2>&1 &
+  desktop_manager=$!
+  for ((tick = 0; tick < 100; tick++)); do
+    # openbox names the desktops on the root window once it manages the screen.
+    xdotool get_num_desktops >/dev/null 2>&1 && return 0
+    kill -0 "$desktop_manager" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$folder/openbox.log" >&2
+  return 1
+}
+
+# Ends the window manager and the server start_desktop started.
+end_desktop() {
+  local pid
+  for pid in "${desktop_manager:-}" "${desktop_server:-}"; do
+    [[ -n "$pid" ]] || continue
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  desktop_manager= desktop_server=
+  return 0
+}
+
+# The geometry of window <id> as "x y width height" on the screen.
+window_rect() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# ---- One case of the program of a build driven from outside. The script
+# that sources this sets build, source, case, program, work (the case's own
+# folder) and settings (the settings file the program reads there), and
+# defines fail; start_program sets pid and main.
+
+# The case's SANE configuration: the build's test device alone.
+use_test_device() {
+  mkdir -p "$work/sane" "$(dirname "$settings")"
+  echo test >"$work/sane/dll.conf"
+  cp "$build/quorvel_k_sane/test.conf" "$work/sane/test.conf"
+}
+
+# For a case that failed: what the screen showed (artifacts/screen/<name>.png
+# of the build), the program's windows and what it wrote to stderr.
+show_failure() {
+  local id
+  mkdir -p "$build/artifacts/screen"
+  import-im6.q16 -window root "$build/artifacts/screen/$1.png" 2>/dev/null || true
+  if [[ -n "${pid:-}" ]]; then
+    for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+      echo "window: $(LC_ALL=C.UTF-8 xdotool getwindowname "$id" 2>/dev/null) at $(window_rect "$id" 2>/dev/null)" >&2
+    done
+  fi
+  [[ -s "$work/stderr" ]] && sed 's/^/program: /' "$work/stderr" >&2
+  return 0
+}
+
+# start_program [NAME=value ...]: the program in the case's folder with no
+# locale variable but those given; sets pid, main (its window) and the
+# origin of click.
+start_program() {
+  local unset=(-u LANG -u LANGUAGE) name
+  for name in $(compgen -e); do [[ "$name" == LC_* ]] && unset+=(-u "$name"); done
+  (cd "$work" && exec env "${unset[@]}" "$@" PLAT_BACKEND=qt SANE_CONFIG_DIR="$work/sane" \
+    XDG_CONFIG_HOME="$work/config" "$program") 2>"$work/stderr" &
+  pid=$!
+  main=$(find_program_window "$pid" '^Quorvel! Tandry$') || fail "the main window did not appear"
+  set_click_origin "$main"
+}
+
+# Windows of the program titled as the main window other than it: message boxes.
+message_boxes() {
+  LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '^Quorvel! Tandry$' 2>/dev/null |
+    grep -vx "$main" || true
+}
+
+# Waits up to <seconds> for the program to end; false when it still runs.
+# An end with a status other than 0 fails the case.
+wait_program_end() {
+  local seconds=$1 tick status=0
+  for ((tick = 0; tick < seconds * 2; tick++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" || status=$?
+      pid=
+      ((status == 0)) || fail "the program ended with status $status"
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+
+# The raw value of a key in the settings file.
+stored() { sed -n "s/^$1=//p" "$settings"; }

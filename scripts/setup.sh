@@ -33,6 +33,8 @@ packages=(
   xclip
   # a writer ended by a signal at a chosen system call
   strace
+  # screen tests of the program on a desktop: a window manager
+  openbox
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libtiff-dev libpng-dev libturbojpeg0-dev libopencv-dev libvips-dev)

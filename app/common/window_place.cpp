@@ -2,6 +2,7 @@
 #include "common/window_place.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quorvel_k {
 namespace {
@@ -18,21 +19,41 @@ int64_t Overlap(int64_t a_start, int64_t a_end, int64_t b_start, int64_t b_end) 
 
 }  // namespace
 
-plat::POINT PlaceBeside(const plat::RECT& other, int width, int height) {
-  const plat::POINT wanted[] = {{other.right, other.top},
-                                {other.left - width, other.top},
-                                {other.left, other.bottom},
-                                {other.left, other.top - height}};
-  plat::POINT best{};
-  int64_t least = -1;
+plat::POINT PlaceBeside(const plat::RECT& other, std::span<const plat::RECT> keep_clear, int width, int height) {
+  const plat::POINT sides[] = {{other.right, other.top},
+                               {other.left - width, other.top},
+                               {other.left, other.bottom},
+                               {other.left, other.top - height}};
+  // Each side as it is, and moved off each rectangle to keep clear: below
+  // it, above it, right and left of it.
+  std::vector<plat::POINT> wanted;
+  for (const plat::POINT& side : sides) {
+    wanted.push_back(side);
+    for (const plat::RECT& clear : keep_clear) {
+      wanted.push_back({side.x, clear.bottom});
+      wanted.push_back({side.x, clear.top - height});
+      wanted.push_back({clear.right, side.y});
+      wanted.push_back({clear.left - width, side.y});
+    }
+  }
+  // What a window at `at` covers of `rect`, in pixels.
+  const auto covered = [&](const plat::POINT& at, const plat::RECT& rect) {
+    return Overlap(at.x, int64_t{at.x} + width, rect.left, rect.right) *
+           Overlap(at.y, int64_t{at.y} + height, rect.top, rect.bottom);
+  };
+  // Better: keeps clear what comes first in keep_clear, then covers less of `other`.
+  const auto is_better = [&](const plat::POINT& a, const plat::POINT& b) {
+    for (const plat::RECT& clear : keep_clear) {
+      const bool a_clear = covered(a, clear) == 0;
+      const bool b_clear = covered(b, clear) == 0;
+      if (a_clear != b_clear) return a_clear;
+    }
+    return covered(a, other) < covered(b, other);
+  };
+  plat::POINT best = PlaceInWorkArea(wanted.front().x, wanted.front().y, width, height);
   for (const plat::POINT& at : wanted) {
     const plat::POINT place = PlaceInWorkArea(at.x, at.y, width, height);
-    const int64_t covered = Overlap(place.x, int64_t{place.x} + width, other.left, other.right) *
-                            Overlap(place.y, int64_t{place.y} + height, other.top, other.bottom);
-    if (least < 0 || covered < least) {
-      best = place;
-      least = covered;
-    }
+    if (is_better(place, best)) best = place;
   }
   return best;
 }

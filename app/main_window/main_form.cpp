@@ -30,6 +30,7 @@ using components::TShadowLabel;
 
 constexpr int kClientWidth = 514;
 constexpr int kClientHeight = 246;
+constexpr int kFramesTop = 26;  // the option frames; the title bar above them
 constexpr int kFieldHeight = 18;
 constexpr int kRowStep = 22;
 // The scanner frame's labels and fields, and the saving frame's.
@@ -163,8 +164,8 @@ TMainForm1::~TMainForm1() {
 }
 
 void TMainForm1::MakeComponents() {
-  GradBox1 = MakeFrame(this, 4, 26, 250, 216);
-  GradBox2 = MakeFrame(this, 258, 26, 252, 216);
+  GradBox1 = MakeFrame(this, 4, kFramesTop, 250, 216);
+  GradBox2 = MakeFrame(this, 258, kFramesTop, 252, 216);
   dxfLabel1 = MakeFrameTitle(this, "ｽｷｬﾅ設定", 8, 30);
   dxfLabel2 = MakeFrameTitle(this, "保存設定", 262, 30);
 
@@ -381,6 +382,15 @@ void TMainForm1::CButton3Click(plat::TObject*) {
 }
 
 void TMainForm1::CButton4Click(plat::TObject*) { InfoForm1->ShowModal(); }
+
+plat::RECT TMainForm1::TitleBarOnScreen() { return plat::RECT{Left(), Top(), Left() + Width(), Top() + kFramesTop}; }
+
+// The window has no frame: its client points are its own.
+plat::RECT TMainForm1::TitleButtonsOnScreen() {
+  const plat::RECT first = CButton3->BoundsRect();
+  const plat::RECT last = CButton1->BoundsRect();
+  return plat::RECT{Left() + first.left, Top() + first.top, Left() + last.right, Top() + last.bottom};
+}
 
 void TMainForm1::Dispatch(plat::TMessage& msg) {
   if (msg.Msg == plat::WM_NCHITTEST) {

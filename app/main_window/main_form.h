@@ -109,6 +109,10 @@ class TMainForm1 : public plat::TForm {
   std::string PreviewFolderPath();
   // True while the control's AcquireImages or SelectTwainSource runs.
   bool IsAcquiring() const { return is_acquiring_; }
+  // On the screen: the strip above the option frames (the status line and
+  // the title buttons), and the title buttons ？＿× alone.
+  plat::RECT TitleBarOnScreen();
+  plat::RECT TitleButtonsOnScreen();
 
  protected:
   // Every point of the window that is not a child window drags it.

@@ -33,12 +33,18 @@ std::optional<Item> Chosen(std::span<const Item> items, components::TMultiColCom
 
 // Disables the windowed controls of the given forms (all that take input),
 // except `running`, whose method runs meanwhile, and gives each its own
-// state back when it ends.
+// state back when it ends. Disabling the control that had the keyboard took
+// the keyboard away: it goes back to that control (else to the form's first
+// one that takes it) on the form that is active then, so keys typed after a
+// scan never go nowhere or to the form itself.
 class ControlsDisabled {
  public:
   ControlsDisabled(std::initializer_list<plat::TForm*> forms, plat::TControl* running) {
     for (plat::TForm* form : forms) {
       if (form == nullptr) continue;
+      plat::TWinControl* focused = form->ActiveControl();
+      const std::weak_ptr<void> focused_alive = focused != nullptr ? focused->AliveToken() : std::weak_ptr<void>();
+      focus_.push_back({form, form->AliveToken(), focused, focused_alive});
       for (int i = 0; i < form->ControlCount(); ++i) {
         plat::TControl* control = form->Controls(i);
         if (control == running || dynamic_cast<plat::TWinControl*>(control) == nullptr) continue;
@@ -51,6 +57,13 @@ class ControlsDisabled {
     for (const Saved& saved : saved_) {
       if (!saved.alive.expired()) saved.control->SetEnabled(saved.was_enabled);
     }
+    if (plat::GetFocus() != nullptr) return;
+    for (const Focus& focus : focus_) {
+      if (focus.form_alive.expired() || !focus.form->Active()) continue;
+      plat::TWinControl* control = focus.control_alive.expired() ? nullptr : focus.control;
+      if (control == nullptr || !control->CanFocus()) control = focus.form->FindNextControl(nullptr, true, true, false);
+      if (control != nullptr && control->CanFocus()) control->SetFocus();
+    }
   }
   ControlsDisabled(const ControlsDisabled&) = delete;
   ControlsDisabled& operator=(const ControlsDisabled&) = delete;
@@ -61,7 +74,14 @@ class ControlsDisabled {
     std::weak_ptr<void> alive;
     bool was_enabled;
   };
+  struct Focus {
+    plat::TForm* form;
+    std::weak_ptr<void> form_alive;
+    plat::TWinControl* control;
+    std::weak_ptr<void> control_alive;
+  };
   std::vector<Saved> saved_;
+  std::vector<Focus> focus_;
 };
 
 }  // namespace

@@ -95,11 +95,16 @@ void TPreviewForm1::BindHandlers() {
 
 // The position the settings file holds, kept inside the work area; without
 // one, beside the main window (both are centred at first, and the larger
-// preview would hide the main window whole).
+// preview would hide the main window whole), and where the screen has no
+// room beside it, never over its title bar, or at least not over its title
+// buttons: a click meant for × must not land on the preview.
 void TPreviewForm1::FormCreate(plat::TObject*) {
   ProgramSettings settings;
-  const plat::POINT beside = MainForm1 != nullptr ? PlaceBeside(MainForm1->BoundsRect(), Width(), Height())
-                                                  : plat::POINT{Left(), Top()};
+  plat::POINT beside{Left(), Top()};
+  if (MainForm1 != nullptr) {
+    const plat::RECT keep_clear[] = {MainForm1->TitleBarOnScreen(), MainForm1->TitleButtonsOnScreen()};
+    beside = PlaceBeside(MainForm1->BoundsRect(), keep_clear, Width(), Height());
+  }
   settings.preview_top = beside.y;
   settings.preview_left = beside.x;
   ReadSettings(SettingsFilePath(), settings);

@@ -170,8 +170,12 @@ TEST_F(Preview, ZoomCopyAndClose) {
 
 // Without a stored position the preview stands beside the main window (both
 // windows would be centred, and the preview would hide the main one whole):
-// right of it where it fits; on a small screen as far right as it can, the
-// main window's left part still seen.
+// right of it where it fits. Where nothing fits beside it, never over its
+// title bar (the 26 rows above its option frames) when a place can keep
+// that clear, covering as little of it as can be: in the screen's lower
+// right corner, over the main window's lower right corner only; on a
+// smaller screen at least its title buttons ？＿× stay uncovered (at 418 to
+// 510 of its 514 columns, 4 to 18 of its rows): at the screen's left edge.
 using PreviewPlace = ProgramTest;
 
 TEST_F(PreviewPlace, TheFirstPreviewStandsBesideTheMainWindow) {
@@ -183,7 +187,8 @@ TEST_F(PreviewPlace, TheFirstPreviewStandsBesideTheMainWindow) {
   };
   const Case cases[] = {
       {1920, 1080, {703, 417}, {1217, 417}},
-      {1024, 768, {255, 261}, {1024 - 656, 768 - 530}},
+      {1600, 1000, {543, 377}, {1600 - 656, 1000 - 530}},
+      {1024, 768, {255, 261}, {0, 768 - 530}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen_width);
@@ -193,6 +198,13 @@ TEST_F(PreviewPlace, TheFirstPreviewStandsBesideTheMainWindow) {
     EXPECT_EQ(MainForm1->Top(), c.main.y);
     EXPECT_EQ(PreviewForm1->Left(), c.preview.x);
     EXPECT_EQ(PreviewForm1->Top(), c.preview.y);
+    // A click on × reaches the main window, not the preview.
+    PreviewForm1->Show();
+    const plat::RECT close = MainForm1->CButton1->BoundsRect();
+    const plat::POINT on_close{MainForm1->Left() + (close.left + close.right) / 2,
+                               MainForm1->Top() + (close.top + close.bottom) / 2};
+    EXPECT_EQ(plat::WindowFromPoint(on_close), MainForm1->CButton1->Handle());
+    PreviewForm1->Close();
     CloseProgram();
     FreeWindows();
     // Kept where it stood.

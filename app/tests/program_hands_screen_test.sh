@@ -32,20 +32,11 @@ finish() {
 trap finish EXIT
 fail() {
   echo "FAILED ($case): $*" >&2
-  # What the screen showed, and the program's windows.
-  mkdir -p "$build/artifacts/screen"
-  import-im6.q16 -window root "$build/artifacts/screen/quorvel_k_hands_$case.png" 2>/dev/null || true
-  if [[ -n "$pid" ]]; then
-    LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name . getwindowname %@ 2>/dev/null |
-      sed 's/^/window: /' >&2 || true
-  fi
-  [[ -s "$work/stderr" ]] && sed 's/^/program: /' "$work/stderr" >&2
+  show_failure "quorvel_k_hands_$case"
   exit 1
 }
 
-mkdir -p "$work/sane" "$(dirname "$settings")"
-echo test >"$work/sane/dll.conf"
-cp "$build/quorvel_k_sane/test.conf" "$work/sane/test.conf"
+use_test_device
 
 # The main window's client points a person clicks (the window has no frame).
 source_button=(208 60)
@@ -53,22 +44,8 @@ scan_button=(218 201)
 close_button=(496 11)
 folder_field=(400 39)
 
-# start [NAME=value ...]: the program in its own folder with no locale
-# variable but those given; sets pid, main (its window) and the origin.
-start() {
-  local unset=(-u LANG -u LANGUAGE) name
-  for name in $(compgen -e); do [[ "$name" == LC_* ]] && unset+=(-u "$name"); done
-  (cd "$work" && exec env "${unset[@]}" "$@" PLAT_BACKEND=qt SANE_CONFIG_DIR="$work/sane" \
-    XDG_CONFIG_HOME="$work/config" "$program") 2>"$work/stderr" &
-  pid=$!
-  main=$(find_program_window "$pid" '^Quorvel! Tandry$') || fail "the main window did not appear"
-  set_click_origin "$main"
-}
-# Windows of the program titled as the main window other than it: message boxes.
-message_boxes() {
-  LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '^Quorvel! Tandry$' 2>/dev/null |
-    grep -vx "$main" || true
-}
+# start [NAME=value ...]: the program with no locale variable but those given.
+start() { start_program "$@"; }
 # Waits for <count> files in <folder>, each of a size that no longer changes.
 wait_for_files() {
   local folder=$1 count=$2 tick sizes last=
@@ -85,20 +62,8 @@ wait_for_files() {
 # Clicks the close button; the program must end within 20 s with status 0.
 close_program() {
   click "${close_button[@]}"
-  local tick status=0
-  for ((tick = 0; tick < 40; tick++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid" || status=$?
-      pid=
-      ((status == 0)) || fail "the program ended with status $status"
-      return 0
-    fi
-    sleep 0.5
-  done
-  fail "the program did not end within 20 s of its close button"
+  wait_program_end 20 || fail "the program did not end within 20 s of its close button"
 }
-# The raw value of a key in the settings file.
-stored() { sed -n "s/^$1=//p" "$settings"; }
 write_settings() { # <folder> <fixed text>
   printf '[SET0]\nC0_01=test:0\nC0_02=%s\nC0_03=2\nC0_04=%s\nC0_05=1\n[SET1]\nC1_01=2\n' "$1" "$2" >"$settings"
 }

@@ -426,7 +426,10 @@ LRESULT Handle(HWND hwnd, const ComboPtr& state, UINT message, WPARAM wparam, LP
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      if (GetFocus() != hwnd && GetFocus() != combo.edit) SetFocus(hwnd);
+      // A press takes the keyboard, also when no window had it (a combo
+      // without an edit must not mistake "no focus" for its own edit's).
+      const HWND focus = GetFocus();
+      if (focus == nullptr || (focus != hwnd && focus != combo.edit)) SetFocus(hwnd);
       if (combo.is_dropped) {
         CloseUp(hwnd, state, Close::kChosen);
         return 0;

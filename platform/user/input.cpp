@@ -268,6 +268,24 @@ void RouteKey(const backend::InputEvent& event) {
           is_down ? event.text : std::string{});
 }
 
+// The system's close of a top-level window (a window manager's close button,
+// its key) becomes SC_CLOSE, as the window's own close box would send it. A
+// window that takes no input because a restricted loop runs is not asked
+// now, inside the call that loop waits for, nor is the request dropped: it
+// is held and routed again once no restricted loop runs. A window disabled
+// under a modal window ignores it, as it ignores its close box.
+void RouteCloseRequest(HWND hwnd) {
+  GuiState& state = State();
+  if (!IsWindow(hwnd)) return;
+  if (state.restricted_depth > 0 && !AcceptsUserInput(hwnd)) {
+    if (std::find(state.held_closes.begin(), state.held_closes.end(), hwnd) == state.held_closes.end()) {
+      state.held_closes.push_back(hwnd);
+    }
+    return;
+  }
+  if (AcceptsUserInput(hwnd) && IsWindowEnabled(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 // The modal window of a loop opened inside the innermost restricted loop, or null.
 HWND ModalInsideRestriction() {
   const GuiState& state = State();
@@ -293,6 +311,14 @@ bool AcceptsUserInput(HWND hwnd) {
   return false;
 }
 
+void ReleaseHeldCloses() {
+  GuiState& state = State();
+  if (state.restricted_depth > 0) return;
+  const std::vector<HWND> held = std::move(state.held_closes);
+  state.held_closes.clear();
+  for (HWND hwnd : held) RouteCloseRequest(hwnd);
+}
+
 bool IsUserInputMessage(UINT message) {
   return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
          (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
@@ -315,9 +341,7 @@ void RouteInputEvent(const backend::InputEvent& event) {
       LeaveHovered(nullptr);
       return;
     case backend::EventKind::kCloseRequested:
-      if (AcceptsUserInput(event.window) && IsWindowEnabled(event.window)) {
-        PostMessage(event.window, WM_SYSCOMMAND, SC_CLOSE, 0);
-      }
+      RouteCloseRequest(event.window);
       return;
     case backend::EventKind::kGeometryChanged:
       if (auto window = FindWindowRecord(event.window); window && window->parent == nullptr) {
@@ -368,6 +392,7 @@ void ForgetWindowInput(HWND hwnd) {
   if (state.hovered == hwnd) state.hovered = nullptr;
   if (state.tracking.hwnd == hwnd) state.tracking = MouseTracking{};
   if (state.last_click.hwnd == hwnd) state.last_click = LastClick{};
+  std::erase(state.held_closes, hwnd);
   if (state.focus == hwnd) state.focus = nullptr;
   if (state.capture == hwnd) {
     state.capture = nullptr;

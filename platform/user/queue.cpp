@@ -227,7 +227,9 @@ void DropQueuedInput() {
 
 // The user's input queued when the loop begins and while it runs is
 // dropped, also what is still waiting when it ends: whenever a click came,
-// it never reaches a window once the loop has started.
+// it never reaches a window once the loop has started. A close the system
+// asks for meanwhile is held, and asked of its window once no restricted
+// loop runs.
 struct RestrictedScope {
   RestrictedScope() {
     ++State().restricted_depth;
@@ -236,6 +238,7 @@ struct RestrictedScope {
   ~RestrictedScope() {
     if (std::uncaught_exceptions() == 0) DropQueuedInput();  // window procedures may run: not while unwinding
     --State().restricted_depth;
+    ReleaseHeldCloses();  // only posts
   }
 };
 

@@ -191,6 +191,7 @@ struct GuiState {
   MSG current_message{};
   int send_depth = 0;
   int restricted_depth = 0;  // > 0 while RunRestrictedLoop runs: input is dropped
+  std::vector<HWND> held_closes;  // the system's close requests that came meanwhile, oldest first
   std::vector<ModalFrame> modal_stack;  // innermost last
 };
 
@@ -256,6 +257,8 @@ bool AcceptsUserInput(HWND hwnd);
 bool IsAnyInputAccepted();
 // Whether `message` is user input: a key, character or mouse message.
 bool IsUserInputMessage(UINT message);
+// Acts on the close requests held while restricted loops ran, once none runs.
+void ReleaseHeldCloses();
 // Hover and other time-driven input; gives the next due time or kNoDeadline.
 uint64_t InputDeadline();
 void RunInputDeadlines(uint64_t now_ms);

@@ -70,6 +70,22 @@ RECT DefaultTopLevelRect(int x, int y, int width, int height) {
   return rect;
 }
 
+// How the display mirrors a top-level window. What the system never
+// activates (menus, tips, drop-down lists, hints: WS_EX_NOACTIVATE, or a
+// captionless tool window kept on top) is a pop-up that a window manager
+// leaves alone. Any other window takes the keyboard when activated, so a
+// window manager must see it: a captionless pop-up that is not owned (a
+// borderless main window) is an ordinary window without decoration, which
+// the window manager focuses, moves and closes like any other.
+backend::TopLevelKind TopLevelKindOf(DWORD style, DWORD ex_style, bool is_owned) {
+  const bool is_captionless_popup = (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION;
+  const bool is_tip_or_menu =
+      is_captionless_popup && (ex_style & WS_EX_TOOLWINDOW) != 0 && (ex_style & WS_EX_TOPMOST) != 0;
+  if ((ex_style & WS_EX_NOACTIVATE) != 0 || is_tip_or_menu) return backend::TopLevelKind::kPopup;
+  if ((ex_style & WS_EX_TOOLWINDOW) != 0 || is_owned) return backend::TopLevelKind::kTool;
+  return backend::TopLevelKind::kNormal;
+}
+
 void Unlink(Window& window) {
   auto& state = State();
   if (window.parent != nullptr) {
@@ -219,9 +235,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
   if (!is_child) {
     backend::TopLevelSpec spec;
     spec.hwnd = hwnd;
-    spec.kind = (ex_style & WS_EX_TOOLWINDOW) != 0 || window->owner != nullptr ? backend::TopLevelKind::kTool
-                : (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION ? backend::TopLevelKind::kPopup
-                                                                                  : backend::TopLevelKind::kNormal;
+    spec.kind = user::TopLevelKindOf(window->style, ex_style, window->owner != nullptr);
     spec.rect = window->window_rect;
     spec.owner = window->owner;
     spec.is_topmost = (ex_style & WS_EX_TOPMOST) != 0;

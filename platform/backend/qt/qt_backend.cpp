@@ -57,7 +57,7 @@ namespace {
 
 // Registered clipboard formats travel under this MIME prefix and their name.
 constexpr const char* kFormatMimePrefix = "application/x-plat-format-";
-// How many of our own geometry requests a late notification of Qt may still echo.
+// How many of our own geometry requests the display may still have to report back.
 constexpr size_t kRememberedGeometries = 8;
 // How many of our own activation requests the display may still report back.
 constexpr size_t kRememberedActivations = 8;
@@ -206,7 +206,8 @@ class NativeWindow final : public QWindow {
   QtBackend& owner_;
   HWND hwnd_;
   QBackingStore store_;
-  std::deque<RECT> requested_;  // our recent geometry requests, newest last
+  std::deque<RECT> pending_;  // our geometry requests the display has not reported back, oldest first
+  RECT held_{};               // the rectangle the window system holds: our last request or the last one posted
   std::deque<bool> requested_minimized_;  // our minimise (true) and restore requests not yet reported back
   bool takes_text_ = false;
   QRect caret_;
@@ -480,10 +481,15 @@ void NativeWindow::PostStateIfForeign(Qt::WindowState state) {
 }
 
 void NativeWindow::RequestGeometry(const RECT& rect) {
-  requested_.push_back(rect);
-  if (requested_.size() > kRememberedGeometries) requested_.pop_front();
+  held_ = rect;
   const QRect wanted = ToQRect(rect);
-  setGeometry(QRect(wanted.topLeft(), wanted.size().expandedTo(QSize(1, 1))));
+  const QRect placed(wanted.topLeft(), wanted.size().expandedTo(QSize(1, 1)));
+  // Qt asks the display nothing for the rectangle it already has: no report will come.
+  if (placed != geometry()) {
+    pending_.push_back(ToRect(placed));
+    if (pending_.size() > kRememberedGeometries) pending_.pop_front();
+  }
+  setGeometry(placed);
   if (store_.size() != geometry().size()) store_.resize(geometry().size());
 }
 
@@ -583,15 +589,22 @@ void NativeWindow::moveEvent(QMoveEvent*) { PostGeometryIfForeign(); }
 void NativeWindow::resizeEvent(QResizeEvent*) { PostGeometryIfForeign(); }
 
 // The system moved or sized the window (a window manager, a system move):
-// the window system takes the new rectangle. Echoes of our own requests are
-// not news.
+// the window system takes every rectangle the display reports, also one the
+// window had before. Only the report of a request of ours still waiting for
+// it is no news; it answers the older requests too. A change of the
+// system's own comes after whatever we asked before it, so no later report
+// is taken for an echo of those.
 void NativeWindow::PostGeometryIfForeign() {
   const RECT now = ToRect(geometry());
-  for (const RECT& rect : requested_) {
-    if (SameRect(rect, now)) return;
+  const auto echo =
+      std::find_if(pending_.begin(), pending_.end(), [&](const RECT& rect) { return SameRect(rect, now); });
+  if (echo != pending_.end()) {
+    pending_.erase(pending_.begin(), echo + 1);
+    return;
   }
-  requested_.push_back(now);
-  if (requested_.size() > kRememberedGeometries) requested_.pop_front();
+  if (SameRect(now, held_)) return;
+  pending_.clear();
+  held_ = now;
   backend::InputEvent changed;
   changed.kind = backend::EventKind::kGeometryChanged;
   changed.window = hwnd_;

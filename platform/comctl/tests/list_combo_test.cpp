@@ -208,6 +208,44 @@ TEST_F(ListComboTest, DroppedListKeysAndOutsideClicks) {
   }
 }
 
+// A click on the box takes the keyboard whoever had it, also nobody (the
+// focused field was disabled meanwhile): the dropped list then answers Home,
+// Enter and Esc.
+TEST_F(ListComboTest, AClickTakesTheKeyboardEvenFromNobody) {
+  struct Case {
+    const char* name;
+    bool is_focus_lost;  // the field with the keyboard disabled and enabled again
+  };
+  const Case cases[] = {{"from a field", false}, {"from nobody", true}};
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    ControlHost host;
+    HWND field = host.Add(kEditClass, "", WS_BORDER, kControlId + 1, RECT{200, 10, 300, 30});
+    HWND combo = host.Add(kComboBoxClass, "", CBS_DROPDOWNLIST, kControlId, RECT{10, 10, 160, 200});
+    for (const char* item : {"zero", "one", "two"}) SendMessage(combo, CB_ADDSTRING, 0, Text(item));
+    SendMessage(combo, CB_SETCURSEL, 2, 0);
+    SetFocus(field);
+    if (test_case.is_focus_lost) {
+      EnableWindow(field, FALSE);
+      EnableWindow(field, TRUE);
+      ASSERT_EQ(GetFocus(), nullptr);
+    }
+    Click(combo, POINT{20, 8});
+    ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetFocus(), combo);
+    Key(VK_HOME);
+    Key(VK_RETURN);
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+    Click(combo, POINT{20, 8});
+    ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    Key(VK_END);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+  }
+}
+
 TEST_F(ListComboTest, OwnerDrawnFieldIsDrawnAsTheComboEdit) {
   ControlHost host;
   host.measured_height = 20;

@@ -31,7 +31,7 @@ struct ScreenInfo {
 };
 
 enum class TopLevelKind : uint8_t {
-  kNormal,  // an overlapped window with its own task-bar presence
+  kNormal,  // a window of its own on the desktop (overlapped or borderless), with its own task-bar presence
   kTool,    // an owned tool or dialog window
   kPopup,   // menus, tips and drop-downs: no decoration, no activation by the system
 };

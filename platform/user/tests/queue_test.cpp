@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "plat/dialog.h"
@@ -185,6 +186,61 @@ TEST_F(QueueTest, RestrictedLoopPaintsButDropsInput) {
   EXPECT_FALSE(Recorder::Only({WM_PAINT}).empty());
   KeyUp(VK_RETURN);
   DestroyWindow(hwnd);
+}
+
+// A window manager's close of a window that waits in a restricted loop
+// (asked twice, also from a loop inside it) is neither dropped nor acted on
+// inside the call the loops wait for: the window is asked once, after them.
+TEST_F(QueueTest, ACloseFromTheSystemDuringARestrictedLoopIsAskedAfterIt) {
+  for (const int loops : {1, 2}) {
+    SCOPED_TRACE(loops);
+    const HWND hwnd = Recorder::Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 200, 150});
+    Pump();
+    const auto ask_to_close = [hwnd] {
+      backend::InputEvent close;
+      close.kind = backend::EventKind::kCloseRequested;
+      close.window = hwnd;
+      PostInputEvent(close);
+    };
+    int depth = 0;
+    std::vector<int> asked_at_depth;
+    std::atomic<bool> is_inner_done{false};
+    // Each loop waits for a worker that asks to close; with two, the outer
+    // worker has the window open the inner loop (kPosted + 1) and waits for it.
+    std::function<void(int)> wait = [&](int level) {
+      ++depth;
+      std::atomic<bool> is_done{false};
+      std::thread worker([&] {
+        ask_to_close();
+        if (level < loops) {
+          PostMessage(hwnd, kPosted + 1, 0, 0);
+          while (!is_inner_done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ask_to_close();
+        is_done = true;
+        PostMessage(hwnd, kPosted, 0, 0);
+      });
+      EXPECT_TRUE(RunRestrictedLoop([&] { return is_done.load(); }));
+      worker.join();
+      --depth;
+    };
+    Recorder::Handlers()[hwnd] = [&](HWND, UINT message, WPARAM wparam, LPARAM, LRESULT* result) {
+      if (message == kPosted + 1) {
+        wait(2);
+        is_inner_done = true;
+        return true;
+      }
+      if (message != WM_SYSCOMMAND || (wparam & 0xFFF0) != SC_CLOSE) return false;
+      asked_at_depth.push_back(depth);
+      *result = 0;  // kept open: a form's close query may say no
+      return true;
+    };
+    wait(1);
+    Pump();
+    EXPECT_EQ(asked_at_depth, std::vector<int>{0});
+    Recorder::Handlers().erase(hwnd);
+    DestroyWindow(hwnd);
+  }
 }
 
 // A move to `client` of `hwnd`, a press and a release there, queued and not
