@@ -183,4 +183,28 @@ std::string_view CutAtCodePoint(std::string_view text, size_t max_bytes) {
   return text.substr(0, end);
 }
 
+bool IsControlCharacter(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
+
+bool HasControlCharacter(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    size_t length;
+    if (IsControlCharacter(DecodeOne(bytes + i, text.size() - i, length))) return true;
+    i += length;
+  }
+  return false;
+}
+
+std::string WithoutControlCharacters(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    size_t length;
+    if (!IsControlCharacter(DecodeOne(bytes + i, text.size() - i, length))) kept.append(text.substr(i, length));
+    i += length;
+  }
+  return kept;
+}
+
 }  // namespace plat
