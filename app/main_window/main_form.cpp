@@ -315,9 +315,17 @@ void TMainForm1::FormCloseQuery(plat::TObject*, bool& can_close) {
 }
 
 // The settings are written whole; when that fails the user is told once and
-// the program ends anyway, the earlier file as it was.
+// the program ends anyway, the earlier file as it was. A folder or text the
+// file cannot hold (a line break: the folder browser may give one) is never
+// dropped without a word.
 void TMainForm1::FormClose(plat::TObject*, plat::TCloseAction&) {
-  if (!WriteSettings(SettingsFilePath(), CurrentSettings())) ShowUserMessage(messages::kSettingsNotSaved);
+  const ProgramSettings settings = CurrentSettings();
+  if (!WriteSettings(SettingsFilePath(), settings)) {
+    ShowUserMessage(messages::kSettingsNotSaved);
+    return;
+  }
+  if (!IsStorableText(settings.save_folder)) ShowUserMessage(messages::kFolderNotKept);
+  if (!IsStorableText(settings.fixed_text)) ShowUserMessage(messages::kFixedTextNotKept);
 }
 
 ProgramSettings TMainForm1::CurrentSettings() {

@@ -18,6 +18,7 @@
 #include "main_window/option_lists.h"
 #include "plat/forms/sysutils.h"
 #include "plat/messages.h"
+#include "plat/utf8.h"
 #include "program_fixture.h"
 #include "recording_acquire.h"
 
@@ -136,6 +137,15 @@ TEST_F(ScanMapping, FolderAndFixedTextAreCheckedBeforeAnythingIsSent) {
       // With "0001.tif" a name of 255 bytes, the longest a file name may be.
       {"the longest text", Home(), std::string(247, 'a'), nullptr},
       {"83 characters of 3 bytes", Home(), Repeat("字", 83), messages::kFixedTextTooLong},
+      // Control characters (C0, DEL, C1) name no folder and no file.
+      {"a line end after the folder", Home() + "/scans\n", "-", messages::kFolderControlCharacters},
+      {"a tab in the folder", Home() + "/a\tb", "-", messages::kFolderControlCharacters},
+      {"DEL in the folder", Home() + "/nl\x7F" "del", "-", messages::kFolderControlCharacters},
+      {"NEL (C1) in the folder", Home() + "/nel\xC2\x85", "-", messages::kFolderControlCharacters},
+      {"a tab in the text", Home(), "tx\tt", messages::kFixedTextControlCharacters},
+      {"a line feed in the text", Home(), "a\nb", messages::kFixedTextControlCharacters},
+      {"CSI (C1) in the text", Home(), "csi\xC2\x9B", messages::kFixedTextControlCharacters},
+      {"a no-break space is no control character", Home(), "a\xC2\xA0" "b", nullptr},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -160,6 +170,23 @@ TEST_F(ScanMapping, FolderAndFixedTextAreCheckedBeforeAnythingIsSent) {
     }
   }
   EXPECT_FALSE(fs::exists("quorvel-k-relative")) << "a relative folder is never made";
+  for (const auto& entry : fs::recursive_directory_iterator(Home())) {
+    EXPECT_FALSE(plat::HasControlCharacter(entry.path().string())) << "made " << entry.path();
+  }
+}
+
+// A folder from the settings file holding a control character (the file
+// takes tabs and C1 characters; no field does) is refused like a typed one.
+TEST_F(ScanMapping, AFolderFromTheSettingsFileWithAControlCharacterIsRefused) {
+  const std::string folder = WorkPath("from\tsettings");
+  WriteSettings("[SET0]\nC0_01=test:0\nC0_02=" + folder + "\n");
+  StartProgram();
+  ASSERT_EQ(MainForm1->C0_02->Path(), folder);
+  RecordingAcquire::TakeLog();
+  ClickOn(MainForm1->CButton10);
+  EXPECT_EQ(Messages(), std::vector<std::string>{messages::kFolderControlCharacters});
+  EXPECT_TRUE(RecordingAcquire::TakeLog().empty());
+  EXPECT_FALSE(fs::exists(folder));
 }
 
 // A folder typed into the field is the folder the scan uses: the text stays
