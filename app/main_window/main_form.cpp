@@ -371,7 +371,15 @@ void TMainForm1::ApplySettings(const ProgramSettings& settings) {
 
 std::string TMainForm1::SaveFolder() { return plat::ExcludeTrailingPathDelimiter(C0_02->Path()); }
 void TMainForm1::SetSaveFolder(const std::string& folder) { C0_02->SetPath(folder); }
-int TMainForm1::StartNumber() { return C0_05->Value(); }
+// The number as the field holds it once left (0 to 9999): the scan button
+// takes no focus, so a scan or the close may come while a number typed out
+// of range still stands in the field. The field then shows the number used.
+int TMainForm1::StartNumber() {
+  const int typed = C0_05->Value();
+  const int held = C0_05->CheckValue(typed);
+  if (held != typed) C0_05->SetValue(held);
+  return held;
+}
 void TMainForm1::SetStartNumber(int number) { C0_05->SetValue(number); }
 
 // ---- Title buttons and dragging ----------------------------------------------------------------

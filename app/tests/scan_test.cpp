@@ -341,6 +341,56 @@ TEST_F(Scanning, APageThatCannotBeWrittenIsToldOnce) {
   EXPECT_TRUE(form->CButton10->Enabled());
 }
 
+// The scan button takes no focus, so a number typed into 振番 may be used
+// before the field is left: it is used, and kept, as leaving the field
+// holds it (0 to 9999; a text that is no number reads as 0).
+TEST_F(Scanning, AStartNumberTypedAndUsedAtOnceIsHeldToItsRange) {
+  struct Case {
+    const char* typed;
+    const char* file;
+    std::vector<std::string> messages;
+    int kept;  // after the page counted up
+  };
+  const Case cases[] = {
+      {"12345", "ScanImage9999.bmp", {messages::kNumberLimit}, 9999},
+      {"-3", "ScanImage0000.bmp", {}, 1},
+      {"+17", "ScanImage0017.bmp", {}, 18},
+      {"99999999999", "ScanImage0000.bmp", {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string folder = WorkPath(std::string("typed") + c.typed);
+    WriteSettings("[SET0]\nC0_01=PhotoCD\nC0_03=2\nC0_02=" + folder + "\n");
+    StartProgram();
+    UsePhotoDisc(1);
+    ClickOn(MainForm1->C0_05);
+    plat::test::KeyDown(plat::VK_CONTROL);
+    plat::test::Key('A', "\x01");
+    plat::test::KeyUp(plat::VK_CONTROL);
+    plat::test::Type(c.typed);
+    plat::test::ClearJournal();
+    ClickOn(MainForm1->CButton10);
+    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{c.file});
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(MainForm1->C0_05->Text(), std::to_string(c.kept));
+    CloseProgram();
+    FreeWindows();
+    StartProgram();
+    EXPECT_EQ(MainForm1->C0_05->Value(), c.kept) << "after a restart";
+    FreeWindows();
+  }
+  // Closed straight from the field, the number kept is the one held.
+  WriteSettings("[SET0]\nC0_03=2\n");
+  StartProgram();
+  ClickOn(MainForm1->C0_05);
+  plat::test::Type("00000");  // after the 1 the field held: 100000
+  ClickOn(MainForm1->CButton1);
+  EXPECT_TRUE(ProgramHasEnded());
+  FreeWindows();
+  StartProgram();
+  EXPECT_EQ(MainForm1->C0_05->Value(), 9999);
+}
+
 TEST_F(Scanning, ACloseDuringTheScanWaitsForTheControlWithTheWindowDisabled) {
   WriteSettings("[SET0]\nC0_01=PhotoCD\n");
   StartProgram();
