@@ -25,8 +25,8 @@
 #                  message, and the number kept is the one shown after a
 #                  restart;
 #   foreign-keys   letters beyond ASCII typed on a German keyboard layout
-#                  (ä ö ß, then é and 日 typed by xdotool) reach 文字列 and the
-#                  scanned page's name.
+#                  (ä ö ß, é and 日 typed by xdotool, € and @ with AltGr held)
+#                  reach 文字列 and the scanned page's name.
 #   program_hands_screen_test.sh <build folder> <source folder> <case>
 set -euo pipefail
 build=$(realpath "$1")
@@ -166,6 +166,18 @@ wait_message_box() {
     sleep 0.5
   done
   return 1
+}
+# The character the key <name> (AD03: e) types with AltGr held, by the
+# server's keyboard layout: its third symbol, or its first when it has none.
+with_altgr() {
+  local symbols first third
+  symbols=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null | sed -n "/key <$1> {/,/};/p" | sed -n 's/.*\[\(.*\)\].*/\1/p' | head -n 1)
+  IFS=', ' read -r first _ third _ <<<"$(tr -s ' ' <<<"$symbols")"
+  case ${third:-$first} in
+    EuroSign) printf '€' ;;
+    at) printf '@' ;;
+    *) printf '%s' "${third:-$first}" ;;
+  esac
 }
 # Files below <folder> (any depth) whose path holds a control character.
 control_paths() { find "$1" -print0 | LC_ALL=C grep -zcP '[\x01-\x1f\x7f]|\xc2[\x80-\x9f]' || true; }
@@ -335,7 +347,13 @@ case "$case" in
     click "${text_field[@]}"
     xdotool key --delay 30 ctrl+a adiaeresis odiaeresis ssharp a
     xdotool type --delay 30 "é日"
-    text="äößaé日"
+    # € and @, which a German keyboard types with AltGr (xdotool holds it
+    # where the layout has them), then AltGr held over e and q as a person
+    # holds it: they type what the server's layout gives them there (€ and
+    # @ on a German one), never nothing.
+    xdotool key --delay 30 EuroSign at
+    xdotool keydown ISO_Level3_Shift key --delay 30 e q keyup ISO_Level3_Shift
+    text="äößaé日€@$(with_altgr AD03)$(with_altgr AD01)"
     field_text "${text_field[@]}"
     [[ "$shown" == "$text" ]] || fail "文字列 shows '$shown', not '$text'"
     click "${scan_button[@]}"
@@ -343,7 +361,7 @@ case "$case" in
     [[ -f "$scans/${text}0001.tif" ]] || fail "the scan wrote $(ls "$scans")"
     close_program
     [[ "$(stored C0_04)" == "$text" ]] || fail "kept $(stored C0_04)"
-    echo "typed ä ö ß a é 日 on a German layout: scanned as ${text}0001.tif"
+    echo "typed ä ö ß a é 日, AltGr e q on a German layout: scanned as ${text}0001.tif"
     ;;
 
   *)
