@@ -26,7 +26,7 @@
 #                  restart;
 #   foreign-keys   letters beyond ASCII typed on a German keyboard layout
 #                  (ä ö ß, é and 日 typed by xdotool, € and @ with AltGr held)
-#                  reach 文字列 and the scanned page's name.
+#                  reach 文字列 and 保存先, the scanned page's name and folder.
 #   program_hands_screen_test.sh <build folder> <source folder> <case>
 set -euo pipefail
 build=$(realpath "$1")
@@ -356,12 +356,21 @@ case "$case" in
     text="äößaé日€@$(with_altgr AD03)$(with_altgr AD01)"
     field_text "${text_field[@]}"
     [[ "$shown" == "$text" ]] || fail "文字列 shows '$shown', not '$text'"
+    # The same keys at the end of 保存先 (the toolkit's own edit).
+    click "${folder_field[@]}"
+    xdotool key --delay 30 End slash adiaeresis ssharp
+    xdotool type --delay 30 "é日"
+    xdotool keydown ISO_Level3_Shift key --delay 30 e keyup ISO_Level3_Shift
+    folder="$scans/äßé日$(with_altgr AD03)"
+    field_text "${folder_field[@]}"
+    [[ "$shown" == "$folder" ]] || fail "保存先 shows '$shown', not '$folder'"
     click "${scan_button[@]}"
-    wait_for_files "$scans" 1
-    [[ -f "$scans/${text}0001.tif" ]] || fail "the scan wrote $(ls "$scans")"
+    wait_for_files "$folder" 1
+    [[ -f "$folder/${text}0001.tif" ]] || fail "the scan wrote $(ls "$folder")"
     close_program
-    [[ "$(stored C0_04)" == "$text" ]] || fail "kept $(stored C0_04)"
-    echo "typed ä ö ß a é 日, AltGr e q on a German layout: scanned as ${text}0001.tif"
+    [[ "$(stored C0_04)" == "$text" && "$(stored C0_02)" == "$folder" ]] ||
+      fail "kept $(stored C0_02) / $(stored C0_04)"
+    echo "typed ä ö ß a é 日, AltGr e q on a German layout: scanned into $folder as ${text}0001.tif"
     ;;
 
   *)
