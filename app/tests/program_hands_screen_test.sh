@@ -340,26 +340,33 @@ case "$case" in
     layout=$(setxkbmap -query | sed -n 's/^layout: *//p')
     [[ -n "$layout" ]] || fail "no keyboard layout to restore"
     setxkbmap de
+    # A letter the server's layout lacks (all of these where setxkbmap does
+    # not take, as on some virtual servers) xdotool puts on a spare key for
+    # its press only and takes it off again soon after: the delay leaves the
+    # program, however busy the machine, the time to read the key's meaning.
+    spare_key_ms=400
     scans="$work/scans"
     write_settings "$scans" ScanImage
     start
     xdotool windowfocus --sync "$main"
     click "${text_field[@]}"
-    xdotool key --delay 30 ctrl+a adiaeresis odiaeresis ssharp a
-    xdotool type --delay 30 "é日"
+    xdotool key --delay 30 ctrl+a
+    xdotool key --delay "$spare_key_ms" adiaeresis odiaeresis ssharp a
+    xdotool type --delay "$spare_key_ms" "é日"
     # € and @, which a German keyboard types with AltGr (xdotool holds it
     # where the layout has them), then AltGr held over e and q as a person
     # holds it: they type what the server's layout gives them there (€ and
     # @ on a German one), never nothing.
-    xdotool key --delay 30 EuroSign at
+    xdotool key --delay "$spare_key_ms" EuroSign at
     xdotool keydown ISO_Level3_Shift key --delay 30 e q keyup ISO_Level3_Shift
     text="äößaé日€@$(with_altgr AD03)$(with_altgr AD01)"
     field_text "${text_field[@]}"
     [[ "$shown" == "$text" ]] || fail "文字列 shows '$shown', not '$text'"
     # The same keys at the end of 保存先 (the toolkit's own edit).
     click "${folder_field[@]}"
-    xdotool key --delay 30 End slash adiaeresis ssharp
-    xdotool type --delay 30 "é日"
+    xdotool key --delay 30 End slash
+    xdotool key --delay "$spare_key_ms" adiaeresis ssharp
+    xdotool type --delay "$spare_key_ms" "é日"
     xdotool keydown ISO_Level3_Shift key --delay 30 e keyup ISO_Level3_Shift
     folder="$scans/äßé日$(with_altgr AD03)"
     field_text "${folder_field[@]}"
