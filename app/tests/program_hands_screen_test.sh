@@ -83,6 +83,15 @@ start() {
   main=$(find_program_window "$pid" '^Quorvel! Tandry$') || fail "the main window did not appear"
   set_click_origin "$main"
 }
+# start_in_field <folder> <x> <y>: the program, scanning into <folder>, its
+# field at <x> <y> clicked and its text selected (ctrl+a).
+start_in_field() {
+  write_settings "$1" ScanImage
+  start
+  xdotool windowfocus --sync "$main"
+  click "$2" "$3"
+  xdotool key --delay 30 ctrl+a
+}
 # Windows of the program titled as the main window other than it: message boxes.
 message_boxes() {
   LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '^Quorvel! Tandry$' 2>/dev/null |
@@ -269,12 +278,9 @@ case "$case" in
     # Pasted into a one-line field they lose those characters.
     folder="$work/pastenldelx"
     text=txtname
-    write_settings "$work/start" ScanImage
-    start
-    xdotool windowfocus --sync "$main"
     offer "$work/$pasted_folder"
-    click "${folder_field[@]}"
-    xdotool key --delay 30 ctrl+a ctrl+v Tab
+    start_in_field "$work/start" "${folder_field[@]}"
+    xdotool key --delay 30 ctrl+v Tab
     offer "$pasted_text"
     click "${text_field[@]}"
     xdotool key --delay 30 ctrl+a ctrl+v Tab
@@ -304,11 +310,7 @@ case "$case" in
     for typed_and_held in "12345 9999" "-3 0"; do
       read -r typed held <<<"$typed_and_held"
       scans="$work/scans$held"
-      write_settings "$scans" ScanImage
-      start
-      xdotool windowfocus --sync "$main"
-      click "${number_field[@]}"
-      xdotool key --delay 30 ctrl+a
+      start_in_field "$scans" "${number_field[@]}"
       xdotool type --delay 30 -- "$typed"
       click "${scan_button[@]}"
       wait_for_files "$scans" 1
@@ -346,11 +348,7 @@ case "$case" in
     # program, however busy the machine, the time to read the key's meaning.
     spare_key_ms=400
     scans="$work/scans"
-    write_settings "$scans" ScanImage
-    start
-    xdotool windowfocus --sync "$main"
-    click "${text_field[@]}"
-    xdotool key --delay 30 ctrl+a
+    start_in_field "$scans" "${text_field[@]}"
     xdotool key --delay "$spare_key_ms" adiaeresis odiaeresis ssharp a
     xdotool type --delay "$spare_key_ms" "é日"
     # € and @, which a German keyboard types with AltGr (xdotool holds it
