@@ -47,12 +47,19 @@ set_click_origin() {
 click() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) click 1; }
 
 # Ends process <pid> (a child of the caller) when it still runs, also when
-# it was stopped, and waits for it; nothing when <pid> is empty.
+# it was stopped, and waits for it; nothing when <pid> is empty. One that
+# is still there 10 s after SIGTERM (a modal message box holds the close
+# back) is killed.
 end_program() {
-  local pid=$1
+  local pid=$1 tick
   [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null || return 0
   kill -CONT "$pid" 2>/dev/null || true
   kill "$pid" 2>/dev/null || true
+  for ((tick = 0; tick < 100; tick++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 

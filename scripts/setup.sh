@@ -27,6 +27,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # oracles: independent programs that read what we write and write what we read
   libtiff-tools pngcheck libjpeg-turbo-progs netpbm giflib-tools
+  # screen tests: keyboard layouts (setxkbmap, xkbcomp)
+  x11-xkb-utils
   # file(1): format, size, depth and resolution of BMP, PCX, PNG and JPEG files
   file
   # screen tests: the clipboard from outside (the rest comes with the program's packages)

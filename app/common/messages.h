@@ -26,6 +26,15 @@ inline constexpr char kSettingsNotSaved[] = "設定ファイルを保存でき�
 inline constexpr char kPreviewFailed[] = "プレビューを表示できません。";
 // The save folder is not a full path (it would depend on where the program was started).
 inline constexpr char kRelativeFolder[] = "保存先は「/」から始まるフルパスで指定してください。";
+// The save folder holds a control character (a line end, a tab), from the
+// settings file or a program: no folder is made of it.
+inline constexpr char kFolderControlCharacters[] = "保存先に改行やタブなどの制御文字が含まれています。保存先を確認してください。";
+// The fixed text holds a control character: no file is named with it.
+inline constexpr char kFixedTextControlCharacters[] = "文字列に改行やタブなどの制御文字が含まれています。文字列を確認してください。";
+// At the close: a line break keeps the save folder or the fixed text out of
+// the settings file (a value stands on one line).
+inline constexpr char kFolderNotKept[] = "保存先に改行が含まれているため、設定ファイルに保存できませんでした。";
+inline constexpr char kFixedTextNotKept[] = "文字列に改行が含まれているため、設定ファイルに保存できませんでした。";
 // The fixed text makes file names longer than a file name may be.
 inline constexpr char kFixedTextTooLong[] = "文字列が長すぎます。もっと短い文字列を指定してください。";
 // The file names would be too long, or are no names (refused by the control before a page).

@@ -316,9 +316,17 @@ void TMainForm1::FormCloseQuery(plat::TObject*, bool& can_close) {
 }
 
 // The settings are written whole; when that fails the user is told once and
-// the program ends anyway, the earlier file as it was.
+// the program ends anyway, the earlier file as it was. A folder or text the
+// file cannot hold (a line break: the folder browser may give one) is never
+// dropped without a word.
 void TMainForm1::FormClose(plat::TObject*, plat::TCloseAction&) {
-  if (!WriteSettings(SettingsFilePath(), CurrentSettings())) ShowUserMessage(messages::kSettingsNotSaved);
+  const ProgramSettings settings = CurrentSettings();
+  if (!WriteSettings(SettingsFilePath(), settings)) {
+    ShowUserMessage(messages::kSettingsNotSaved);
+    return;
+  }
+  if (!IsStorableText(settings.save_folder)) ShowUserMessage(messages::kFolderNotKept);
+  if (!IsStorableText(settings.fixed_text)) ShowUserMessage(messages::kFixedTextNotKept);
 }
 
 ProgramSettings TMainForm1::CurrentSettings() {
@@ -364,7 +372,15 @@ void TMainForm1::ApplySettings(const ProgramSettings& settings) {
 
 std::string TMainForm1::SaveFolder() { return plat::ExcludeTrailingPathDelimiter(C0_02->Path()); }
 void TMainForm1::SetSaveFolder(const std::string& folder) { C0_02->SetPath(folder); }
-int TMainForm1::StartNumber() { return C0_05->Value(); }
+// The number as the field holds it once left (0 to 9999): the scan button
+// takes no focus, so a scan or the close may come while a number typed out
+// of range still stands in the field. The field then shows the number used.
+int TMainForm1::StartNumber() {
+  const int typed = C0_05->Value();
+  const int held = C0_05->CheckValue(typed);
+  if (held != typed) C0_05->SetValue(held);
+  return held;
+}
 void TMainForm1::SetStartNumber(int number) { C0_05->SetValue(number); }
 
 // ---- Title buttons and dragging ----------------------------------------------------------------

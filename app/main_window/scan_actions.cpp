@@ -15,6 +15,7 @@
 #include "main_window/option_lists.h"
 #include "plat/acquire/acquire_constants.h"
 #include "plat/forms/sysutils.h"
+#include "plat/utf8.h"
 #include "preview_window/preview_form.h"
 
 namespace quorvel_k {
@@ -107,13 +108,19 @@ void TMainForm1::CButton12Click(plat::TObject*) {
 }
 
 // The folder and the fixed text are checked before anything is sent, each
-// refusal with its own message.
+// refusal with its own message. No field takes a control character from the
+// keyboard or a paste; one from the settings file or a program is refused
+// here, before a folder or a file is named with it.
 void TMainForm1::CButton10Click(plat::TObject*) {
   if (is_acquiring_) return;
   if (PreviewForm1 != nullptr) PreviewForm1->Close();
   const std::string folder = SaveFolder();
   if (folder.empty()) {
     ShowUserMessage(messages::kNoFolder);
+    return;
+  }
+  if (plat::HasControlCharacter(folder)) {
+    ShowUserMessage(messages::kFolderControlCharacters);
     return;
   }
   if (folder.front() != '/') {
@@ -124,6 +131,10 @@ void TMainForm1::CButton10Click(plat::TObject*) {
     const std::string text = C0_04->Text();
     if (!IsUsableFixedText(text)) {
       ShowUserMessage(messages::kBadFixedText);
+      return;
+    }
+    if (plat::HasControlCharacter(text)) {
+      ShowUserMessage(messages::kFixedTextControlCharacters);
       return;
     }
     if (!FitsFileName(text)) {

@@ -45,10 +45,9 @@ void ReadInRange(plat::TIniFile& file, const char* section, const char* key, int
 }
 
 // A text is written so that it reads back as it is (quoted when it begins
-// or ends with a blank or a quote); one with a line break cannot stand on a
-// line and is left out, so its key reads as missing.
+// or ends with a blank or a quote); one that cannot be stored is left out.
 void Line(std::string& text, const char* key, const std::string& value) {
-  if (value.find_first_of("\r\n") != std::string::npos) return;
+  if (!IsStorableText(value)) return;
   text += key;
   text += '=';
   text += plat::QuoteProfileValue(value);
@@ -56,6 +55,8 @@ void Line(std::string& text, const char* key, const std::string& value) {
 }
 
 }  // namespace
+
+bool IsStorableText(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
 std::string SettingsFilePath() { return plat::UserFolder() + "/Quorvel_K.ini"; }
 

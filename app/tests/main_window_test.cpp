@@ -289,6 +289,43 @@ TEST_F(MainWindow, ASettingsFileThatCannotBeReplacedIsToldOnceAndKeptAsItWas) {
   EXPECT_EQ(plat::test::ListFolder(ConfigHome() + "/quorvel_k"), std::vector<std::string>{"Quorvel_K.ini"});
 }
 
+// A value stands on one line of the file: a folder or a fixed text with a
+// line break (the folder browser may give such a folder, a program may set
+// one) is left out, and the close says so rather than dropping it unseen.
+TEST_F(MainWindow, AFolderOrTextTheFileCannotHoldIsToldAtTheClose) {
+  struct Case {
+    const char* name;
+    std::string folder_end;  // after the work folder
+    std::string fixed_text;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"a line feed in the folder", "/a\nb", "ScanImage", {messages::kFolderNotKept}},
+      {"a carriage return in the text", "/scans", "a\rb", {messages::kFixedTextNotKept}},
+      {"both", "/scans\r\n", "x\ny", {messages::kFolderNotKept, messages::kFixedTextNotKept}},
+      {"a tab stands on a line", "/a\tb", "tx\tt", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings("[SET0]\nC0_03=2\n");
+    StartProgram();
+    const std::string folder = WorkPath("kept") + c.folder_end;
+    MainForm1->C0_02->SetPath(folder);
+    MainForm1->C0_04->SetText(c.fixed_text);
+    plat::test::ClearJournal();
+    CloseProgram();
+    EXPECT_TRUE(ProgramHasEnded());
+    EXPECT_EQ(Messages(), c.messages);
+    const std::string file = ReadFileBytes(SettingsPath());
+    EXPECT_EQ(ValueOf(file, "C0_03"), "2") << "the other keys are written";
+    FreeWindows();
+    StartProgram();
+    const bool is_folder_kept = c.folder_end.find_first_of("\r\n") == std::string::npos;
+    EXPECT_EQ(MainForm1->C0_02->Path(), is_folder_kept ? folder : Home());
+    FreeWindows();
+  }
+}
+
 TEST_F(MainWindow, ChangeRules) {
   StartProgram();
   TMainForm1* form = MainForm1;

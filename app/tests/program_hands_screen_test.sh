@@ -13,7 +13,20 @@
 #   queued-clicks  a click on 機器選択 and one on SCAN sent while the program
 #                  is stopped (SIGSTOP), then SIGCONT: no scanner message, the
 #                  source list answered, a later scan and the close button
-#                  answered, exit status 0.
+#                  answered, exit status 0;
+#   paste          texts holding a line feed, tabs, DEL and a C1 character
+#                  put on the X clipboard with xclip and pasted into 保存先
+#                  and 文字列 (ctrl+a ctrl+v Tab): the fields show them without
+#                  those characters, the scan writes into exactly the folder
+#                  shown, and a restart shows it again;
+#   start-number   12345 and -3 typed into 振番 and SCAN clicked straight from
+#                  the field (it takes no focus): the number used is the one
+#                  the field holds once left (9999, 0), never the scanner
+#                  message, and the number kept is the one shown after a
+#                  restart;
+#   foreign-keys   letters beyond ASCII typed on a German keyboard layout
+#                  (ä ö ß, é and 日 typed by xdotool, € and @ with AltGr held)
+#                  reach 文字列 and 保存先, the scanned page's name and folder.
 #   program_hands_screen_test.sh <build folder> <source folder> <case>
 set -euo pipefail
 build=$(realpath "$1")
@@ -25,8 +38,12 @@ program="$build/bin/quorvel_k"
 work=$(mktemp -d "$build/quorvel_k_hands.XXXXXX")
 settings="$work/config/quorvel_k/Quorvel_K.ini"
 pid=
+clip_pid=
+layout=
 finish() {
   end_program "$pid"
+  end_program "$clip_pid"
+  [[ -z "$layout" ]] || setxkbmap "$layout"
   rm -rf "$work"
 }
 trap finish EXIT
@@ -43,9 +60,20 @@ source_button=(208 60)
 scan_button=(218 201)
 close_button=(496 11)
 folder_field=(400 39)
+text_field=(400 83)
+number_field=(380 105)
 
 # start [NAME=value ...]: the program with no locale variable but those given.
 start() { start_program "$@"; }
+# start_in_field <folder> <x> <y>: the program, scanning into <folder>, its
+# field at <x> <y> clicked and its text selected (ctrl+a).
+start_in_field() {
+  write_settings "$1" ScanImage
+  start
+  xdotool windowfocus --sync "$main"
+  click "$2" "$3"
+  xdotool key --delay 30 ctrl+a
+}
 # Waits for <count> files in <folder>, each of a size that no longer changes.
 wait_for_files() {
   local folder=$1 count=$2 tick sizes last=
@@ -67,6 +95,66 @@ close_program() {
 write_settings() { # <folder> <fixed text>
   printf '[SET0]\nC0_01=test:0\nC0_02=%s\nC0_03=2\nC0_04=%s\nC0_05=1\n[SET1]\nC1_01=2\n' "$1" "$2" >"$settings"
 }
+# Sets clip to the X clipboard's text exactly (a trailing line feed included).
+read_clipboard() {
+  clip=$(xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; echo .) || clip=.
+  clip=${clip%.}
+}
+# Puts <text> on the X clipboard as another program does: xclip owns it
+# until someone else takes it (the program, when it copies).
+offer() {
+  end_program "$clip_pid"
+  printf '%s' "$1" | xclip -quiet -selection clipboard -t UTF8_STRING -i >/dev/null 2>&1 &
+  clip_pid=$!
+  local tick
+  for ((tick = 0; tick < 50; tick++)); do
+    read_clipboard
+    [[ "$clip" == "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "xclip did not take the clipboard"
+}
+# Sets shown to the text the field at <x> <y> shows, copied as a person
+# copies it (ctrl+a ctrl+c); leaves the focus in that field.
+field_text() {
+  local mark="not copied $RANDOM" tick
+  offer "$mark"
+  click "$1" "$2"
+  xdotool key --delay 30 ctrl+a ctrl+c
+  for ((tick = 0; tick < 50; tick++)); do
+    read_clipboard
+    [[ "$clip" != "$mark" ]] && break
+    sleep 0.1
+  done
+  [[ "$clip" != "$mark" ]] || fail "the field at $1,$2 copied nothing"
+  shown=$clip
+}
+# Fails when a message box is open.
+no_message_box() { [[ -z "$(message_boxes)" ]] || fail "$1: a message box is open"; }
+# Waits up to 30 s for a message box; prints its id.
+wait_message_box() {
+  local tick box
+  for ((tick = 0; tick < 60; tick++)); do
+    box=$(message_boxes)
+    [[ -n "$box" ]] && { head -n 1 <<<"$box"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+# The character the key <name> (AD03: e) types with AltGr held, by the
+# server's keyboard layout: its third symbol, or its first when it has none.
+with_altgr() {
+  local symbols first third
+  symbols=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null | sed -n "/key <$1> {/,/};/p" | sed -n 's/.*\[\(.*\)\].*/\1/p' | head -n 1)
+  IFS=', ' read -r first _ third _ <<<"$(tr -s ' ' <<<"$symbols")"
+  case ${third:-$first} in
+    EuroSign) printf '€' ;;
+    at) printf '@' ;;
+    *) printf '%s' "${third:-$first}" ;;
+  esac
+}
+# Files below <folder> (any depth) whose path holds a control character.
+control_paths() { find "$1" -print0 | LC_ALL=C grep -zcP '[\x01-\x1f\x7f]|\xc2[\x80-\x9f]' || true; }
 
 case "$case" in
   locale)
@@ -147,8 +235,116 @@ case "$case" in
     echo "queued clicks: the source chosen, $(ls "$work/scans" | wc -l) page(s) scanned, no message, closed"
     ;;
 
+  paste)
+    # A path as a terminal copies it: a line feed inside and at its end,
+    # tabs, DEL and NEL (C1); what a person may paste from anywhere.
+    pasted_folder=$'pa\tste\nnl\x7fdel\xc2\x85x\n'
+    pasted_text=$'tx\tt\x7fname\xc2\x9b\n'
+    # Pasted into a one-line field they lose those characters.
+    folder="$work/pastenldelx"
+    text=txtname
+    offer "$work/$pasted_folder"
+    start_in_field "$work/start" "${folder_field[@]}"
+    xdotool key --delay 30 ctrl+v Tab
+    offer "$pasted_text"
+    click "${text_field[@]}"
+    xdotool key --delay 30 ctrl+a ctrl+v Tab
+    field_text "${folder_field[@]}"
+    [[ "$shown" == "$folder" ]] || fail "保存先 shows $(printf '%q' "$shown")"
+    field_text "${text_field[@]}"
+    [[ "$shown" == "$text" ]] || fail "文字列 shows $(printf '%q' "$shown")"
+    click "${scan_button[@]}"
+    wait_for_files "$folder" 1
+    [[ -f "$folder/${text}0001.tif" ]] || fail "the scan wrote $(ls "$folder")"
+    [[ "$(control_paths "$work")" == 0 ]] || fail "a path with a control character: $(find "$work" | od -c | head)"
+    no_message_box "after the scan"
+    close_program
+    [[ "$(stored C0_02)" == "$folder" && "$(stored C0_04)" == "$text" ]] ||
+      fail "kept $(stored C0_02 | od -c | head -n 3) / $(stored C0_04)"
+    start
+    xdotool windowfocus --sync "$main"
+    field_text "${folder_field[@]}"
+    [[ "$shown" == "$folder" ]] || fail "after a restart 保存先 shows $(printf '%q' "$shown")"
+    close_program
+    echo "pasted $(printf '%q' "$pasted_folder") and $(printf '%q' "$pasted_text"): scanned into $folder as ${text}0001.tif, kept"
+    ;;
+
+  start-number)
+    # Typed out of range and used at once, the number is the one the field
+    # takes when left (the start number runs from 0 to 9999).
+    for typed_and_held in "12345 9999" "-3 0"; do
+      read -r typed held <<<"$typed_and_held"
+      scans="$work/scans$held"
+      start_in_field "$scans" "${number_field[@]}"
+      xdotool type --delay 30 -- "$typed"
+      click "${scan_button[@]}"
+      wait_for_files "$scans" 1
+      file="$scans/ScanImage$(printf '%04d' "$held").tif"
+      [[ -f "$file" ]] || fail "$typed: the scan wrote $(ls "$scans")"
+      # 9999 is the last number: that page is told so; below it the number
+      # counts up without a word.
+      if ((held == 9999)); then
+        box=$(wait_message_box) || fail "$typed: no message at the last number"
+        xdotool windowfocus --sync "$box" key Return
+        kept=9999
+      else
+        kept=$((held + 1))
+      fi
+      sleep 1
+      no_message_box "$typed"
+      close_program
+      [[ "$(stored C0_05)" == "$kept" ]] || fail "$typed: kept $(stored C0_05), not $kept"
+      start
+      xdotool windowfocus --sync "$main"
+      field_text "${number_field[@]}"
+      [[ "$shown" == "$kept" ]] || fail "$typed: after a restart 振番 shows '$shown', not $kept"
+      close_program
+      echo "typed $typed, scanned straight away: $(basename "$file"), $kept kept"
+    done
+    ;;
+
+  foreign-keys)
+    layout=$(setxkbmap -query | sed -n 's/^layout: *//p')
+    [[ -n "$layout" ]] || fail "no keyboard layout to restore"
+    setxkbmap de
+    # A letter the server's layout lacks (all of these where setxkbmap does
+    # not take, as on some virtual servers) xdotool puts on a spare key for
+    # its press only and takes it off again soon after: the delay leaves the
+    # program, however busy the machine, the time to read the key's meaning.
+    spare_key_ms=400
+    scans="$work/scans"
+    start_in_field "$scans" "${text_field[@]}"
+    xdotool key --delay "$spare_key_ms" adiaeresis odiaeresis ssharp a
+    xdotool type --delay "$spare_key_ms" "é日"
+    # € and @, which a German keyboard types with AltGr (xdotool holds it
+    # where the layout has them), then AltGr held over e and q as a person
+    # holds it: they type what the server's layout gives them there (€ and
+    # @ on a German one), never nothing.
+    xdotool key --delay "$spare_key_ms" EuroSign at
+    xdotool keydown ISO_Level3_Shift key --delay 30 e q keyup ISO_Level3_Shift
+    text="äößaé日€@$(with_altgr AD03)$(with_altgr AD01)"
+    field_text "${text_field[@]}"
+    [[ "$shown" == "$text" ]] || fail "文字列 shows '$shown', not '$text'"
+    # The same keys at the end of 保存先 (the toolkit's own edit).
+    click "${folder_field[@]}"
+    xdotool key --delay 30 End slash
+    xdotool key --delay "$spare_key_ms" adiaeresis ssharp
+    xdotool type --delay "$spare_key_ms" "é日"
+    xdotool keydown ISO_Level3_Shift key --delay 30 e keyup ISO_Level3_Shift
+    folder="$scans/äßé日$(with_altgr AD03)"
+    field_text "${folder_field[@]}"
+    [[ "$shown" == "$folder" ]] || fail "保存先 shows '$shown', not '$folder'"
+    click "${scan_button[@]}"
+    wait_for_files "$folder" 1
+    [[ -f "$folder/${text}0001.tif" ]] || fail "the scan wrote $(ls "$folder")"
+    close_program
+    [[ "$(stored C0_04)" == "$text" && "$(stored C0_02)" == "$folder" ]] ||
+      fail "kept $(stored C0_02) / $(stored C0_04)"
+    echo "typed ä ö ß a é 日, AltGr e q on a German layout: scanned into $folder as ${text}0001.tif"
+    ;;
+
   *)
-    echo "usage: $0 <build folder> <source folder> locale|typing|queued-clicks" >&2
+    echo "usage: $0 <build folder> <source folder> locale|typing|queued-clicks|paste|start-number|foreign-keys" >&2
     exit 2
     ;;
 esac

@@ -20,6 +20,7 @@
 #include "main_window/option_lists.h"
 #include "plat/forms/sysutils.h"
 #include "plat/messages.h"
+#include "plat/utf8.h"
 #include "program_fixture.h"
 #include "recording_acquire.h"
 
@@ -141,6 +142,15 @@ TEST_F(ScanMapping, FolderAndFixedTextAreCheckedBeforeAnythingIsSent) {
       {"a text that leaves no room for a variant", Home(), std::string(243, 'a'), messages::kFixedTextTooLong},
       {"a name of 255 bytes", Home(), std::string(247, 'a'), messages::kFixedTextTooLong},
       {"83 characters of 3 bytes", Home(), Repeat("字", 83), messages::kFixedTextTooLong},
+      // Control characters (C0, DEL, C1) name no folder and no file.
+      {"a line end after the folder", Home() + "/scans\n", "-", messages::kFolderControlCharacters},
+      {"a tab in the folder", Home() + "/a\tb", "-", messages::kFolderControlCharacters},
+      {"DEL in the folder", Home() + "/nl\x7F" "del", "-", messages::kFolderControlCharacters},
+      {"NEL (C1) in the folder", Home() + "/nel\xC2\x85", "-", messages::kFolderControlCharacters},
+      {"a tab in the text", Home(), "tx\tt", messages::kFixedTextControlCharacters},
+      {"a line feed in the text", Home(), "a\nb", messages::kFixedTextControlCharacters},
+      {"CSI (C1) in the text", Home(), "csi\xC2\x9B", messages::kFixedTextControlCharacters},
+      {"a no-break space is no control character", Home(), "a\xC2\xA0" "b", nullptr},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -165,6 +175,23 @@ TEST_F(ScanMapping, FolderAndFixedTextAreCheckedBeforeAnythingIsSent) {
     }
   }
   EXPECT_FALSE(fs::exists("quorvel-k-relative")) << "a relative folder is never made";
+  for (const auto& entry : fs::recursive_directory_iterator(Home())) {
+    EXPECT_FALSE(plat::HasControlCharacter(entry.path().string())) << "made " << entry.path();
+  }
+}
+
+// A folder from the settings file holding a control character (the file
+// takes tabs and C1 characters; no field does) is refused like a typed one.
+TEST_F(ScanMapping, AFolderFromTheSettingsFileWithAControlCharacterIsRefused) {
+  const std::string folder = WorkPath("from\tsettings");
+  WriteSettings("[SET0]\nC0_01=test:0\nC0_02=" + folder + "\n");
+  StartProgram();
+  ASSERT_EQ(MainForm1->C0_02->Path(), folder);
+  RecordingAcquire::TakeLog();
+  ClickOn(MainForm1->CButton10);
+  EXPECT_EQ(Messages(), std::vector<std::string>{messages::kFolderControlCharacters});
+  EXPECT_TRUE(RecordingAcquire::TakeLog().empty());
+  EXPECT_FALSE(fs::exists(folder));
 }
 
 // A folder typed into the field is the folder the scan uses: the text stays
@@ -362,6 +389,56 @@ TEST_F(Scanning, APageThatCannotBeWrittenIsToldOnce) {
   EXPECT_EQ(ListFolder(WorkPath("moved")), std::vector<std::string>{"ScanImage0001.bmp"});
   EXPECT_EQ(form->C0_05->Value(), 3) << "both pages the control reported count";
   EXPECT_TRUE(form->CButton10->Enabled());
+}
+
+// The scan button takes no focus, so a number typed into 振番 may be used
+// before the field is left: it is used, and kept, as leaving the field
+// holds it (0 to 9999; a text that is no number reads as 0).
+TEST_F(Scanning, AStartNumberTypedAndUsedAtOnceIsHeldToItsRange) {
+  struct Case {
+    const char* typed;
+    const char* file;
+    std::vector<std::string> messages;
+    int kept;  // after the page counted up
+  };
+  const Case cases[] = {
+      {"12345", "ScanImage9999.bmp", {messages::kNumberLimit}, 9999},
+      {"-3", "ScanImage0000.bmp", {}, 1},
+      {"+17", "ScanImage0017.bmp", {}, 18},
+      {"99999999999", "ScanImage0000.bmp", {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string folder = WorkPath(std::string("typed") + c.typed);
+    WriteSettings("[SET0]\nC0_01=PhotoCD\nC0_03=2\nC0_02=" + folder + "\n");
+    StartProgram();
+    UsePhotoDisc(1);
+    ClickOn(MainForm1->C0_05);
+    plat::test::KeyDown(plat::VK_CONTROL);
+    plat::test::Key('A', "\x01");
+    plat::test::KeyUp(plat::VK_CONTROL);
+    plat::test::Type(c.typed);
+    plat::test::ClearJournal();
+    ClickOn(MainForm1->CButton10);
+    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{c.file});
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(MainForm1->C0_05->Text(), std::to_string(c.kept));
+    CloseProgram();
+    FreeWindows();
+    StartProgram();
+    EXPECT_EQ(MainForm1->C0_05->Value(), c.kept) << "after a restart";
+    FreeWindows();
+  }
+  // Closed straight from the field, the number kept is the one held.
+  WriteSettings("[SET0]\nC0_03=2\n");
+  StartProgram();
+  ClickOn(MainForm1->C0_05);
+  plat::test::Type("00000");  // after the 1 the field held: 100000
+  ClickOn(MainForm1->CButton1);
+  EXPECT_TRUE(ProgramHasEnded());
+  FreeWindows();
+  StartProgram();
+  EXPECT_EQ(MainForm1->C0_05->Value(), 9999);
 }
 
 TEST_F(Scanning, ACloseDuringTheScanWaitsForTheControlWithTheWindowDisabled) {

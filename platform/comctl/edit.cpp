@@ -297,12 +297,15 @@ void SaveUndo(Edit& edit) {
 enum class Origin { kTyped, kPasted, kProgram };
 
 // Replaces the selection with `insert`, cut to the limit at a character
-// boundary (EN_MAXTEXT when cut). False when nothing changed.
+// boundary (EN_MAXTEXT when cut). False when nothing changed. A one-line
+// edit takes the first line of a paste, without the control characters
+// (tabs, DEL, C1) that typing never inserts either.
 bool ReplaceSelection(HWND hwnd, const EditPtr& state, std::string insert, Origin origin, bool is_undoable) {
   Edit& edit = *state;
   if (!IsMultiLine(hwnd) && origin != Origin::kProgram) {
     const size_t line_break = insert.find_first_of("\r\n");
     if (line_break != std::string::npos) insert.resize(line_break);
+    insert = WithoutControlCharacters(insert);
   }
   const size_t start = SelStart(edit);
   const size_t end = SelEnd(edit);

@@ -37,6 +37,19 @@ char32_t DecodeOne(const unsigned char* text, size_t size, size_t& length) {
   return value;
 }
 
+// Calls visit(code point, its bytes) for each character of `text`; an
+// invalid byte is U+FFFD with that one byte.
+template <class Visit>
+void ForEachCharacter(std::string_view text, Visit visit) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    size_t length;
+    const char32_t c = DecodeOne(bytes + i, text.size() - i, length);
+    visit(c, text.substr(i, length));
+    i += length;
+  }
+}
+
 bool IsValidAt(const unsigned char* text, size_t size, size_t& length) {
   const char32_t value = DecodeOne(text, size, length);
   return value != kReplacement || (length == 3 && text[0] == 0xEF && text[1] == 0xBF && text[2] == 0xBD);
@@ -56,18 +69,14 @@ char32_t FoldCase(char32_t c, bool to_upper) {
 std::string MapCase(std::string_view text, bool to_upper) {
   std::string out;
   out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    size_t length;
-    const char32_t c = DecodeOne(bytes + i, text.size() - i, length);
+  ForEachCharacter(text, [&](char32_t c, std::string_view bytes) {
     const char32_t mapped = FoldCase(c, to_upper);
     if (mapped == c) {
-      out.append(text.substr(i, length));  // invalid bytes pass through untouched
+      out.append(bytes);  // invalid bytes pass through untouched
     } else {
       out += ToUtf8(mapped);
     }
-    i += length;
-  }
+  });
   return out;
 }
 
@@ -123,12 +132,7 @@ std::string AnsiLowerCase(std::string_view text) { return MapCase(text, false); 
 std::u32string ToUtf32(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    size_t length;
-    out += DecodeOne(bytes + i, text.size() - i, length);
-    i += length;
-  }
+  ForEachCharacter(text, [&](char32_t c, std::string_view) { out += c; });
   return out;
 }
 
@@ -182,5 +186,18 @@ std::string_view CutAtCodePoint(std::string_view text, size_t max_bytes) {
   }
   return text.substr(0, end);
 }
+
+bool IsControlCharacter(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
+
+std::string WithoutControlCharacters(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  ForEachCharacter(text, [&](char32_t c, std::string_view bytes) {
+    if (!IsControlCharacter(c)) kept.append(bytes);
+  });
+  return kept;
+}
+
+bool HasControlCharacter(std::string_view text) { return WithoutControlCharacters(text).size() != text.size(); }
 
 }  // namespace plat

@@ -7,11 +7,13 @@
 #include <limits>
 
 #include "plat/controls.h"
+#include "plat/forms/clipbrd.h"
 #include "plat/forms/forms.h"
 #include "plat/forms/sysutils.h"
 #include "plat/gdi.h"
 #include "plat/messages.h"
 #include "plat/text.h"
+#include "plat/utf8.h"
 
 namespace zlk {
 namespace {
@@ -266,8 +268,17 @@ void TZLKCustomSpinEdit::Dispatch(plat::TMessage& msg) {
     case plat::CM_TEXTCHANGED:
       if (ComponentState().Contains(plat::csLoading)) return;
       break;
-    case plat::WM_CUT:
     case plat::WM_PASTE:
+      // The edit below is multi-line for its formatting rectangle only: the
+      // field takes one line of text, so a paste comes without the control
+      // characters (a line end, tabs) that typing never inserts either.
+      if (!is_editor_enabled_ || ReadOnly()) return;
+      if (plat::Clipboard()->HasFormat(plat::CF_TEXT)) {
+        const std::string text = plat::WithoutControlCharacters(plat::Clipboard()->AsText());
+        plat::SendMessage(Handle(), plat::EM_REPLACESEL, TRUE, reinterpret_cast<plat::LPARAM>(text.c_str()));
+      }
+      return;
+    case plat::WM_CUT:
     case plat::WM_CLEAR:
     case plat::WM_UNDO:
     case plat::EM_UNDO:

@@ -158,9 +158,11 @@ void TZLKBaseEdit::CutToClipboard() {
   model_.ClearSelection();
 }
 
+// A paste inserts what typing could have typed: a path copied with its line
+// end, or text with tabs, DEL or C1 characters, comes without them.
 void TZLKBaseEdit::PasteFromClipboard() {
   if (!AllowCopyPaste() || !plat::Clipboard()->HasFormat(plat::CF_TEXT)) return;
-  model_.SetSelText(plat::Clipboard()->AsText());
+  model_.SetSelText(plat::WithoutControlCharacters(plat::Clipboard()->AsText()));
 }
 
 bool TZLKBaseEdit::IsSelectionShown() { return !is_hide_selection_ || (HandleAllocated() && Focused()); }

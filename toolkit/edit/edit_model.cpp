@@ -262,7 +262,7 @@ int TZLKEditModel::GetSelTextBuf(char* buffer, int size) const {
 void TZLKEditModel::TypeChar(char32_t c) {
   // Control characters are never typed into the text: C0, DEL (which the
   // Delete key may bring as a character) and C1.
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return;
+  if (plat::IsControlCharacter(c)) return;
   if (char_case_ == ecUpperCase) c = UpperChar(c);
   if (char_case_ == ecLowerCase) c = LowerChar(c);
   SetSelText(std::u32string(1, c));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,46 @@ TEST_F(CustomEditTest, ReplaceAsksThroughItsDialogAndSearchAsksToRestart) {
   edit->Model().SetCaretPos(6);
   EXPECT_FALSE(edit->Search("b", stCursor, false, false, sdDown));
   EXPECT_EQ(JournalOf("message-box"), std::vector<std::string>{"Search: At bottom ... restart from top?"});
+}
+
+// A paste inserts what typing could have typed: no C0 character (a line
+// end, a tab), no DEL and no C1 character, whichever way it is asked for.
+TEST_F(CustomEditTest, APasteTakesNoControlCharacters) {
+  struct Case {
+    const char* pasted;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"/home/user/scans\n", "/home/user/scans"},
+      {"pa\tste\nnl\x7F" "del\xC2\x85x\r\n", "pastenldelx"},
+      {"\xE4\xBF\x9D\xE5\xAD\x98\xC2\x9B\x01", "\xE4\xBF\x9D\xE5\xAD\x98"},  // 保存, CSI, SOH
+  };
+  const std::function<void()> pastes[] = {
+      [] {
+        plat::test::KeyDown(plat::VK_CONTROL);
+        plat::test::Key('V', "\x16");
+        plat::test::KeyUp(plat::VK_CONTROL);
+      },
+      [] {
+        plat::test::KeyDown(plat::VK_SHIFT);
+        plat::test::Key(plat::VK_INSERT);
+        plat::test::KeyUp(plat::VK_SHIFT);
+      },
+      [this] { edit->Perform(plat::WM_PASTE, 0, 0); },
+  };
+  edit->SetFocus();
+  plat::test::Pump();
+  for (const Case& c : cases) {
+    for (size_t way = 0; way < std::size(pastes); ++way) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.pasted)) << ", way " << way);
+      edit->SetText("old");
+      edit->SelectAll();
+      plat::Clipboard()->SetAsText(c.pasted);
+      pastes[way]();
+      EXPECT_EQ(edit->Text(), c.after);
+    }
+  }
+  plat::Clipboard()->Clear();
 }
 
 TEST_F(CustomEditTest, ContextMenuCopiesAndSelectsAll) {

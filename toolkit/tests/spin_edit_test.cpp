@@ -309,12 +309,16 @@ TEST_F(SpinEditTest, PasteIsTakenOnlyByAnEditableField) {
     const char* name;
     bool is_editor_enabled;
     bool is_read_only;
+    const char* pasted;
     const char* after;
   };
   const Case kCases[] = {
-      {"editable", true, false, "77"},
-      {"editor disabled", false, false, "12"},
-      {"read-only", true, true, "12"},
+      {"editable", true, false, "77", "77"},
+      {"editor disabled", false, false, "77", "12"},
+      {"read-only", true, true, "77", "12"},
+      // One line, without what typing never inserts: a number copied from
+      // a terminal with its line end, tabs, DEL and C1 characters.
+      {"control characters", true, false, "\t7\x7F" "7\xC2\x85\r\n", "77"},
   };
   edit->SetFocus();
   plat::test::Pump();
@@ -325,7 +329,7 @@ TEST_F(SpinEditTest, PasteIsTakenOnlyByAnEditableField) {
     edit->SetText("12");
     edit->SetEditorEnabled(c.is_editor_enabled);
     edit->SetReadOnly(c.is_read_only);
-    plat::Clipboard()->SetAsText("77");
+    plat::Clipboard()->SetAsText(c.pasted);
     edit->SelectAll();
     Chord(plat::VK_CONTROL, 'V', "\x16");
     EXPECT_EQ(edit->Text(), c.after) << "Ctrl+V";

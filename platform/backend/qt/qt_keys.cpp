@@ -30,11 +30,14 @@ struct Named {
   bool is_extended;
 };
 
+// AltGr (a European keyboard's right Alt) is not among them: it chooses the
+// characters of other keys (€ and @ on a German keyboard), and held as Alt
+// it would make them system keys whose characters no field types.
 constexpr std::array kNamedKeys = {
     Named{Qt::Key_Backspace, 0x08, false},  Named{Qt::Key_Tab, 0x09, false},       Named{Qt::Key_Backtab, 0x09, false},
     Named{Qt::Key_Clear, 0x0C, false},      Named{Qt::Key_Return, 0x0D, false},    Named{Qt::Key_Enter, 0x0D, true},
     Named{Qt::Key_Shift, 0x10, false},      Named{Qt::Key_Control, 0x11, false},   Named{Qt::Key_Alt, 0x12, false},
-    Named{Qt::Key_AltGr, 0x12, true},       Named{Qt::Key_Pause, 0x13, false},     Named{Qt::Key_CapsLock, 0x14, false},
+    Named{Qt::Key_Pause, 0x13, false},      Named{Qt::Key_CapsLock, 0x14, false},
     Named{Qt::Key_Escape, 0x1B, false},     Named{Qt::Key_Space, 0x20, false},     Named{Qt::Key_PageUp, 0x21, true},
     Named{Qt::Key_PageDown, 0x22, true},    Named{Qt::Key_End, 0x23, true},        Named{Qt::Key_Home, 0x24, true},
     Named{Qt::Key_Left, 0x25, true},        Named{Qt::Key_Up, 0x26, true},         Named{Qt::Key_Right, 0x27, true},
@@ -129,6 +132,7 @@ KeyCode TranslateKey(int key, Qt::KeyboardModifiers modifiers, const std::string
   } else if (text.size() == 1 && text[0] > 0x20 && text[0] < 0x7F) {
     character = text[0];
   }
+  if (!text.empty()) code.virtual_key = kVkPacket;
   if (character == 0) return code;
   for (const auto& [shifted, digit] : kShiftedDigits) {
     if (shifted == character) {

@@ -97,6 +97,11 @@ TEST_F(EditTest, LimitCutsPastesAtCharactersAndReportsMaxText) {
       {"ab", 3, "設", "ab", true},  // no whole character fits: nothing changes
       {"", 10, "12345", "12345", false},
       {"", 10, "12\r\n34", "12", false},  // one line only
+      // Nothing typing could not type: no tab, DEL, C1 or other C0 character.
+      {"", 10, "a\tb\x7F" "c\x01", "abc", false},
+      {"", 10, "nel\xC2\x85" "csi\xC2\x9B\n", "nelcsi", false},
+      {"", 4, "\t\t12345", "1234", true},  // the limit counts what is left
+      {"x", 10, "\t\n", "x", false},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.pasted);
@@ -113,6 +118,14 @@ TEST_F(EditTest, LimitCutsPastesAtCharactersAndReportsMaxText) {
     const bool changed = std::string(test_case.want) != test_case.start_text;
     EXPECT_EQ(std::count(codes.begin(), codes.end(), EN_CHANGE), changed ? 1 : 0);
   }
+}
+
+TEST_F(EditTest, AMultiLinePasteKeepsItsLinesAndTabs) {
+  ControlHost host;
+  CopyToClipboard(host, "a\tb\r\nc");
+  HWND edit = host.Add(kEditClass, "", ES_MULTILINE, kEditId);
+  SendMessage(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(WindowTextOf(edit), "a\tb\r\nc");
 }
 
 TEST_F(EditTest, ReadOnlyRefusesTypingPastingCuttingAndUndo) {

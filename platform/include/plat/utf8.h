@@ -46,6 +46,14 @@ bool IsValidUtf8(std::string_view text);
 // boundary.
 std::string_view CutAtCodePoint(std::string_view text, size_t max_bytes);
 
+// The control characters: C0 (below U+0020), DEL (U+007F) and C1 (U+0080 to
+// U+009F). No one-line text field takes them from the keyboard or a paste.
+bool IsControlCharacter(char32_t code_point);
+bool HasControlCharacter(std::string_view text);
+// `text` without its control characters; every other byte, an invalid one
+// included, stays as it was.
+std::string WithoutControlCharacters(std::string_view text);
+
 }  // namespace plat
 
 #endif  // PLAT_UTF8_H_

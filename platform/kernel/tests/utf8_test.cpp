@@ -80,6 +80,27 @@ TEST(TextTest, Utf8Validation) {
   for (const auto& [limit, kept] : cuts) EXPECT_EQ(plat::CutAtCodePoint(text, limit).size(), kept) << limit;
 }
 
+TEST(TextTest, ControlCharactersAreC0DelAndC1) {
+  struct Case {
+    std::string text;
+    std::string without;
+  };
+  const Case cases[] = {
+      {"plain \xE6\x97\xA5", "plain \xE6\x97\xA5"},
+      {"pa\tste\nnl\x7F" "del\r\n", "pastenldel"},
+      {std::string("a\0b", 3), "ab"},
+      {"\x01\x1F \x20~", "  ~"},
+      {"nel\xC2\x85" "csi\xC2\x9B" "end", "nelcsiend"},          // C1: U+0085, U+009B
+      {"\xC2\x80\xC2\x9F\xC2\xA0\xC3\xA9", "\xC2\xA0\xC3\xA9"},  // U+0080 and U+009F go, U+00A0 stays
+      {"raw\x85\x9B\xFF", "raw\x85\x9B\xFF"},                   // bytes that are no character stay
+      {"\xC0\x8A", "\xC0\x8A"},                                 // an overlong line feed is no character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::WithoutControlCharacters(c.text), c.without) << testing::PrintToString(c.text);
+    EXPECT_EQ(plat::HasControlCharacter(c.text), c.without != c.text) << testing::PrintToString(c.text);
+  }
+}
+
 TEST(UrlTest, FileUrlsGivePaths) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"file:///tmp/scan%20one.tif", "/tmp/scan one.tif"},
