@@ -227,12 +227,14 @@ class IniText {
 };
 
 // Reads the file's bytes; a missing file reads as empty. False (last error
-// set) when it exists but cannot be read or is beyond the size limit.
+// set) when it exists but cannot be read, is beyond the size limit, or is no
+// regular file (ERROR_BAD_FILE_TYPE: a named pipe is refused, not waited on).
 bool ReadIniBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   switch (ReadWholeFile(path, kMaxIniBytes, bytes)) {
     case ReadStatus::kOk: return true;
     case ReadStatus::kNotFound: bytes.clear(); return true;
     case ReadStatus::kTooLarge: return FailWith(false, ERROR_INVALID_DATA);
+    case ReadStatus::kNotRegular: return FailWith(false, ERROR_BAD_FILE_TYPE);
     default: return FailWith(false, ErrorFromErrno(errno));
   }
 }
@@ -304,20 +306,23 @@ DWORD JoinWithNuls(const std::vector<std::string>& items, std::string& out) {
 }
 
 // One key's value, or the trimmed default when the file, the section or the
-// key is missing.
-DWORD GetProfileValue(const std::string& path, const char* section, const char* key, const char* default_value,
-                      std::string& out) {
+// key is missing (last error ERROR_FILE_NOT_FOUND) or the file cannot be
+// read (the read's error). True when the key was found.
+bool GetProfileValue(const std::string& path, const char* section, const char* key, const char* default_value,
+                     std::string& out) {
   std::vector<uint8_t> bytes;
   std::optional<std::string_view> value;
-  if (!path.empty() && ReadIniBytes(path, bytes)) value = FindValue(AsText(bytes), section, key);
+  const bool is_read = !path.empty() && ReadIniBytes(path, bytes);
+  if (is_read) value = FindValue(AsText(bytes), section, key);
   if (value) {
     out = std::string(Unquote(*value));
     SetLastError(ERROR_SUCCESS);
-  } else {
-    out = default_value != nullptr ? std::string(TrimBlanks(default_value)) : std::string();
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    return true;
   }
-  return static_cast<DWORD>(out.size());
+  const DWORD error = is_read || path.empty() ? ERROR_FILE_NOT_FOUND : GetLastError();
+  out = default_value != nullptr ? std::string(TrimBlanks(default_value)) : std::string();
+  SetLastError(error);
+  return false;
 }
 
 }  // namespace
@@ -340,7 +345,10 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
                               const char* file) {
   out.clear();
   const std::string path = ResolveIniPath(file);
-  if (section != nullptr && key != nullptr) return GetProfileValue(path, section, key, default_value, out);
+  if (section != nullptr && key != nullptr) {
+    (void)GetProfileValue(path, section, key, default_value, out);
+    return static_cast<DWORD>(out.size());
+  }
   IniText ini;
   const bool loaded = !path.empty() && LoadIni(path, ini, nullptr);
   if (section == nullptr) {
@@ -363,8 +371,7 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
 int GetPrivateProfileInt(const char* section, const char* key, int default_value, const char* file) {
   if (section == nullptr || key == nullptr) return default_value;
   std::string text;
-  (void)GetPrivateProfileString(section, key, nullptr, text, file);
-  if (GetLastError() == ERROR_FILE_NOT_FOUND) return default_value;
+  if (!GetProfileValue(ResolveIniPath(file), section, key, nullptr, text)) return default_value;
   size_t i = 0;
   bool is_negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) is_negative = text[i++] == '-';

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 
+#include "file_identity.h"
 #include "file_lock.h"
 #include "plat/atomic_file.h"
 #include "plat/files.h"
@@ -25,8 +26,10 @@
 namespace plat {
 namespace {
 
+using internal::FileIdentity;
 using internal::HiveKey;
 using internal::HiveValue;
+using internal::IdentityOf;
 
 enum class Root { kClassesRoot, kCurrentUser, kLocalMachine, kUsers };
 constexpr const char* kHiveFileNames[] = {"HKCR.reg", "HKCU.reg", "HKLM.reg", "HKU.reg"};
@@ -38,15 +41,6 @@ struct OpenKey {
   REGSAM access;
 };
 using KeyHandles = Handles<OpenKey, HandleKind::kRegistryKey>;
-
-struct FileIdentity {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t mtime_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 struct CachedHive {
   bool is_loaded = false;
@@ -60,18 +54,6 @@ std::map<std::string, CachedHive> g_hives;
 std::optional<std::string> g_root_override;
 
 bool IsWritable(REGSAM access) { return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0; }
-
-FileIdentity IdentityOf(const std::string& path) {
-  struct stat info;
-  FileIdentity identity;
-  if (::stat(path.c_str(), &info) != 0) return identity;
-  identity.exists = true;
-  identity.device = info.st_dev;
-  identity.inode = info.st_ino;
-  identity.size = info.st_size;
-  identity.mtime_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-  return identity;
-}
 
 std::string FolderLocked() {
   if (g_root_override) return *g_root_override;
@@ -95,7 +77,7 @@ HiveKey* LoadHive(Root root, LONG& error) {
     cached.root = std::make_unique<HiveKey>(std::string());
     if (identity.exists) {
       std::vector<uint8_t> bytes;
-      if (identity.size > static_cast<off_t>(internal::kMaxHiveBytes) ||
+      if (!identity.is_regular || identity.size > static_cast<off_t>(internal::kMaxHiveBytes) ||
           ReadWholeFile(path, bytes) != OpenStatus::kOk ||
           !internal::ParseHive(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                *cached.root, nullptr)) {
@@ -105,7 +87,8 @@ HiveKey* LoadHive(Root root, LONG& error) {
     }
   }
   if (cached.is_bad) {
-    error = ERROR_BADDB;
+    // A named pipe, a device or a folder in the hive's place is refused unread.
+    error = cached.identity.is_regular ? ERROR_BADDB : ERROR_BAD_FILE_TYPE;
     return nullptr;
   }
   return cached.root.get();

@@ -6,7 +6,9 @@
 // readers reload a hive whenever its file changed. A hive that does not
 // parse gives ERROR_BADDB and is never rewritten. A hive's text is at most
 // 64 MiB: a change that would make it larger fails with ERROR_NOT_ENOUGH_QUOTA
-// and leaves the hive as it was.
+// and leaves the hive as it was. A hive file that is no regular file (a named
+// pipe, a device, a folder) gives ERROR_BAD_FILE_TYPE at once, unread and
+// never rewritten.
 #ifndef PLAT_REGISTRY_H_
 #define PLAT_REGISTRY_H_
 
