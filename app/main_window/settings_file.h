@@ -34,6 +34,8 @@ struct ProgramSettings {
 std::string SettingsFilePath();
 
 void ReadSettings(const std::string& path, ProgramSettings& settings);
+// Only P_TOP and P_LEFT, as the preview window reads them.
+void ReadPreviewPosition(const std::string& path, ProgramSettings& settings);
 // The file's text: [SET], [SET0] and [SET1] with their keys in order.
 std::string SettingsText(const ProgramSettings& settings);
 // False (the earlier file as it was) when the file could not be replaced.
