@@ -363,7 +363,9 @@ void OnMouse(HWND hwnd, const ListPtr& state, UINT message, WPARAM wparam, LPARA
         return;
       }
       DefWindowProc(hwnd, WM_NCLBUTTONDOWN, HTVSCROLL, at);
-      if (IsWindow(hwnd) && SendMessage(list.combo, CB_GETDROPPEDSTATE, 0, 0) != 0) SetCapture(hwnd);
+      if (IsWindow(hwnd) && GetCapture() != hwnd && SendMessage(list.combo, CB_GETDROPPEDSTATE, 0, 0) != 0) {
+        SetCapture(hwnd);
+      }
       return;
     }
     if (message == WM_LBUTTONUP && !is_outside && index >= 0) {

@@ -219,7 +219,11 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
   if (!is_child) {
     backend::TopLevelSpec spec;
     spec.hwnd = hwnd;
-    spec.kind = (ex_style & WS_EX_TOOLWINDOW) != 0 || window->owner != nullptr ? backend::TopLevelKind::kTool
+    // A window that never takes activation (a dropped list, a menu, a hint)
+    // is a pop-up to the display as well, so that a click on it does not
+    // take the focus from the window it serves.
+    spec.kind = (ex_style & WS_EX_NOACTIVATE) != 0 ? backend::TopLevelKind::kPopup
+                : (ex_style & WS_EX_TOOLWINDOW) != 0 || window->owner != nullptr ? backend::TopLevelKind::kTool
                 : (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION ? backend::TopLevelKind::kPopup
                                                                                   : backend::TopLevelKind::kNormal;
     spec.rect = window->window_rect;
