@@ -14,6 +14,9 @@
 #                  is stopped (SIGSTOP), then SIGCONT: no scanner message, the
 #                  source list answered, a later scan and the close button
 #                  answered, exit status 0.
+#   paper-list     the paper-size list ｽｷｬﾝｻｲｽﾞ with A3 chosen drops all its 14
+#                  rows (15 pixels each inside a border), ﾃﾞﾌｫﾙﾄ first, and a
+#                  click on ﾃﾞﾌｫﾙﾄ chooses it.
 #   program_hands_screen_test.sh <build folder> <source folder> <case>
 set -euo pipefail
 build=$(realpath "$1")
@@ -52,6 +55,7 @@ source_button=(208 60)
 scan_button=(218 201)
 close_button=(496 11)
 folder_field=(400 39)
+paper_list=(178 149)
 
 # start [NAME=value ...]: the program in its own folder with no locale
 # variable but those given; sets pid, main (its window) and the origin.
@@ -182,8 +186,35 @@ case "$case" in
     echo "queued clicks: the source chosen, $(ls "$work/scans" | wc -l) page(s) scanned, no message, closed"
     ;;
 
+  paper-list)
+    write_settings "$work/scans" ScanImage
+    printf 'C1_09=7\n' >>"$settings"  # A3-横, the eighth of the 14 sizes
+    start
+    click "${paper_list[@]}"
+    # The dropped list: the program's one window beside the main window.
+    for ((tick = 0; tick < 60; tick++)); do
+      list=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null | grep -vx "$main" |
+        head -n 1) || list=
+      [[ -n "$list" ]] && break
+      sleep 0.5
+    done
+    [[ -n "$list" ]] || fail "the paper-size list did not drop"
+    eval "$(xdotool getwindowgeometry --shell "$list")"
+    rows=14 row_height=15
+    ((HEIGHT == rows * row_height + 2)) || fail "the dropped list is $HEIGHT pixels high, not $((rows * row_height + 2))"
+    # The first row, inside the list's one-pixel border.
+    xdotool mousemove $((X + 20)) $((Y + 1 + row_height / 2)) click 1
+    for ((tick = 0; tick < 20; tick++)); do
+      LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null | grep -qx "$list" || break
+      sleep 0.5
+    done
+    close_program
+    [[ "$(stored C1_09)" == 0 ]] || fail "the click on the first row chose size $(stored C1_09), not ﾃﾞﾌｫﾙﾄ (0)"
+    echo "paper sizes: all $rows rows dropped ($HEIGHT pixels), ﾃﾞﾌｫﾙﾄ chosen by a click"
+    ;;
+
   *)
-    echo "usage: $0 <build folder> <source folder> locale|typing|queued-clicks" >&2
+    echo "usage: $0 <build folder> <source folder> locale|typing|queued-clicks|paper-list" >&2
     exit 2
     ;;
 esac
