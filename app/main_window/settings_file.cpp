@@ -60,14 +60,19 @@ bool IsStorableText(const std::string& text) { return text.find_first_of("\r\n")
 
 std::string SettingsFilePath() { return plat::UserFolder() + "/Quorvel_K.ini"; }
 
+void ReadPreviewPosition(const std::string& path, ProgramSettings& settings) {
+  plat::TIniFile file(path);
+  ReadInRange(file, kPositions, "P_TOP", INT32_MIN, INT32_MAX, settings.preview_top);
+  ReadInRange(file, kPositions, "P_LEFT", INT32_MIN, INT32_MAX, settings.preview_left);
+}
+
 void ReadSettings(const std::string& path, ProgramSettings& settings) {
   plat::TIniFile file(path);
   constexpr int kAny = INT32_MIN;
   constexpr int kAnyHigh = INT32_MAX;
   ReadInRange(file, kPositions, "M_TOP", kAny, kAnyHigh, settings.main_top);
   ReadInRange(file, kPositions, "M_LEFT", kAny, kAnyHigh, settings.main_left);
-  ReadInRange(file, kPositions, "P_TOP", kAny, kAnyHigh, settings.preview_top);
-  ReadInRange(file, kPositions, "P_LEFT", kAny, kAnyHigh, settings.preview_left);
+  ReadPreviewPosition(path, settings);
   ReadText(file, kSourceAndNames, "C0_01", settings.source_name);
   ReadText(file, kSourceAndNames, "C0_02", settings.save_folder);
   ReadInRange(file, kSourceAndNames, "C0_03", 0, static_cast<int>(FileNameFormItems().size()) - 1,

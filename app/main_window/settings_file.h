@@ -37,6 +37,8 @@ void ReadSettings(const std::string& path, ProgramSettings& settings);
 // Whether `text` can be kept: a value stands on one line, so a text with a
 // line break is left out of the file (its key then reads as missing).
 bool IsStorableText(const std::string& text);
+// Only P_TOP and P_LEFT, as the preview window reads them.
+void ReadPreviewPosition(const std::string& path, ProgramSettings& settings);
 // The file's text: [SET], [SET0] and [SET1] with their keys in order.
 std::string SettingsText(const ProgramSettings& settings);
 // False (the earlier file as it was) when the file could not be replaced.

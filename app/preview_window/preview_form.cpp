@@ -107,7 +107,7 @@ void TPreviewForm1::FormCreate(plat::TObject*) {
   }
   settings.preview_top = beside.y;
   settings.preview_left = beside.x;
-  ReadSettings(SettingsFilePath(), settings);
+  ReadPreviewPosition(SettingsFilePath(), settings);
   const plat::POINT place = PlaceInWorkArea(settings.preview_left, settings.preview_top, Width(), Height());
   SetBounds(place.x, place.y, Width(), Height());
 }

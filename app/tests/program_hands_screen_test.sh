@@ -26,7 +26,10 @@
 #                  restart;
 #   foreign-keys   letters beyond ASCII typed on a German keyboard layout
 #                  (ä ö ß, é and 日 typed by xdotool, € and @ with AltGr held)
-#                  reach 文字列 and 保存先, the scanned page's name and folder.
+#                  reach 文字列 and 保存先, the scanned page's name and folder;
+#   paper-list     the paper-size list ｽｷｬﾝｻｲｽﾞ with A3 chosen drops all its 14
+#                  rows (15 pixels each inside a border), ﾃﾞﾌｫﾙﾄ first, and a
+#                  click on ﾃﾞﾌｫﾙﾄ chooses it.
 #   program_hands_screen_test.sh <build folder> <source folder> <case>
 set -euo pipefail
 build=$(realpath "$1")
@@ -62,6 +65,7 @@ close_button=(496 11)
 folder_field=(400 39)
 text_field=(400 83)
 number_field=(380 105)
+paper_list=(178 149)
 
 # start [NAME=value ...]: the program with no locale variable but those given.
 start() { start_program "$@"; }
@@ -343,8 +347,35 @@ case "$case" in
     echo "typed ä ö ß a é 日, AltGr e q on a German layout: scanned into $folder as ${text}0001.tif"
     ;;
 
+  paper-list)
+    write_settings "$work/scans" ScanImage
+    printf 'C1_09=7\n' >>"$settings"  # A3-横, the eighth of the 14 sizes
+    start
+    click "${paper_list[@]}"
+    # The dropped list: the program's one window beside the main window.
+    for ((tick = 0; tick < 60; tick++)); do
+      list=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null | grep -vx "$main" |
+        head -n 1) || list=
+      [[ -n "$list" ]] && break
+      sleep 0.5
+    done
+    [[ -n "$list" ]] || fail "the paper-size list did not drop"
+    eval "$(xdotool getwindowgeometry --shell "$list")"
+    rows=14 row_height=15
+    ((HEIGHT == rows * row_height + 2)) || fail "the dropped list is $HEIGHT pixels high, not $((rows * row_height + 2))"
+    # The first row, inside the list's one-pixel border.
+    xdotool mousemove $((X + 20)) $((Y + 1 + row_height / 2)) click 1
+    for ((tick = 0; tick < 20; tick++)); do
+      LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null | grep -qx "$list" || break
+      sleep 0.5
+    done
+    close_program
+    [[ "$(stored C1_09)" == 0 ]] || fail "the click on the first row chose size $(stored C1_09), not ﾃﾞﾌｫﾙﾄ (0)"
+    echo "paper sizes: all $rows rows dropped ($HEIGHT pixels), ﾃﾞﾌｫﾙﾄ chosen by a click"
+    ;;
+
   *)
-    echo "usage: $0 <build folder> <source folder> locale|typing|queued-clicks|paste|start-number|foreign-keys" >&2
+    echo "usage: $0 <build folder> <source folder> locale|typing|queued-clicks|paste|start-number|foreign-keys|paper-list" >&2
     exit 2
     ;;
 esac

@@ -6,8 +6,10 @@
 // that drew something; the shine button's colours and file-view rows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "components/app_hint.h"
 #include "components/color_button.h"
@@ -25,6 +27,7 @@
 #include "plat/gdi.h"
 #include "plat/testing/fixture.h"
 #include "plat/testing/pixels.h"
+#include "plat/testing/shell_steps.h"
 #include "plat/text.h"
 
 namespace components::test {
@@ -307,6 +310,73 @@ TEST_F(ComponentsOnScreen, AShortShineGradientAndTheLeaderLineHint) {
   EXPECT_EQ(hint.At(hint.width_px / 2, hint.height_px - 2), 0u) << "the leader line";
   EXPECT_EQ(hint.At(hint.width_px - 3, 3), Pixel(kGround)) << "the form beneath";
   delete window;
+  components::Shutdown();
+}
+
+// A list of 20 lines dropped 8 rows high, as a person works it through the
+// X server: a click on its scroll bar's down arrow, on the track below the
+// thumb and on the up arrow, and the wheel turned down and up, each scroll
+// the list while it stays down; a click on a row then chooses that line.
+TEST_F(ComponentsOnScreen, ADroppedListScrollsByItsBarAndTheWheel) {
+  constexpr int kLines = 20;
+  constexpr int kRows = 8;
+  constexpr int kItemHeight = 15;  // every multi-column list's
+  components::Init();
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  form->HandleNeeded();
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(100, 60, 300, 100);
+  auto* combo = new TMultiColComboBox(form);
+  combo->SetParent(form);
+  combo->SetBounds(20, 20, 136, 18);
+  combo->SetCanEdit(false);
+  combo->Columns()->Items(0)->SetWidth(112);
+  combo->Columns()->Add()->SetWidth(70);
+  combo->SetDropDownCount(kRows);
+  for (int i = 0; i < kLines; ++i) combo->Items()->Add("line " + std::to_string(i) + ",value " + std::to_string(i));
+  combo->SetItemIndex(0);
+  form->Show();
+  COMBOBOXINFO info;
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
+  const HWND list = info.hwndList;
+  // Where the list drops: below the field, as wide as the two columns, the
+  // rows inside a one-pixel border; the scroll bar along its right side.
+  RECT field{};
+  GetWindowRect(combo->Handle(), &field);
+  const RECT dropped{field.left, field.bottom, field.left + 112 + 70, field.bottom + kRows * kItemHeight + 2};
+  const int bar_x = dropped.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  const auto at = [](int x, int y) { return "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y); };
+  const auto top_is = [&](int top) {
+    return [=] { return combo->DroppedDown() && SendMessage(list, LB_GETTOPINDEX, 0, 0) == top; };
+  };
+  const std::string on_list = at(dropped.left + 20, dropped.top + 20);
+  struct Step {
+    const char* name;
+    plat::test::ShellStep step;
+  };
+  const Step steps[] = {
+      {"a click on the field drops the list",
+       {at(field.left + 20, field.top + 8) + " click 1", [&] { return combo->DroppedDown(); }}},
+      {"the down arrow", {at(bar_x, dropped.bottom - 1 - arrow / 2) + " click 1", top_is(1)}},
+      {"the track below the thumb", {at(bar_x, dropped.bottom - 1 - arrow - 3) + " click 1", top_is(1 + kRows)}},
+      {"the up arrow", {at(bar_x, dropped.top + 1 + arrow / 2) + " click 1", top_is(kRows)}},
+      {"the wheel a notch down", {on_list + " click 5", top_is(kRows + 3)}},
+      {"the wheel a notch up", {on_list + " click 4", top_is(kRows)}},
+      {"a click on the third row",
+       {at(dropped.left + 20, dropped.top + 1 + 2 * kItemHeight + kItemHeight / 2) + " click 1",
+        [&] { return !combo->DroppedDown(); }}},
+  };
+  std::vector<plat::test::ShellStep> shell_steps;
+  std::vector<bool> taken(std::size(steps), false);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    shell_steps.push_back({steps[i].step.command, [&, i] { return taken[i] = steps[i].step.is_done(); }});
+  }
+  EXPECT_EQ(plat::test::RunLoopWithShellSteps(form, shell_steps, std::chrono::seconds(60)), 0);
+  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_TRUE(taken[i]) << steps[i].name << ": no effect";
+  EXPECT_EQ(combo->ItemIndex(), kRows + 2);
   components::Shutdown();
 }
 

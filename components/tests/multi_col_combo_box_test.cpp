@@ -201,6 +201,42 @@ TEST_F(MultiColComboBoxTest, TheListDropsAsWideAsTheColumns) {
   combo->SetDroppedDown(false);
 }
 
+// Placed lower than the field it draws, as the program places its lists,
+// with 14 rows to drop: a list of 14 lines drops all of them, 15 pixels
+// each inside its border, from the first; one of 20 drops 14 rows and
+// scrolls to show the chosen line.
+TEST_F(MultiColComboBoxTest, TheListDropsAsManyRowsAsItsDropDownCount) {
+  constexpr int kItemHeight = 15;
+  constexpr int kRows = 14;
+  struct Case {
+    int lines;
+    int chosen;
+    int top;  // the first line shown
+  };
+  const Case cases[] = {{14, 7, 0}, {14, 13, 0}, {20, 0, 0}, {20, 19, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " lines, line " << c.chosen << " chosen");
+    auto* combo = new TMultiColComboBox(form_);
+    combo->SetParent(form_);
+    combo->SetBounds(10, 10, 136, 18);
+    combo->SetCanEdit(false);
+    combo->SetDropDownCount(kRows);
+    for (int i = 0; i < c.lines; ++i) combo->Items()->Add("line " + std::to_string(i) + ",value");
+    combo->SetItemIndex(c.chosen);
+    form_->Show();
+    combo->SetDroppedDown(true);
+    COMBOBOXINFO info;
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
+    RECT list{};
+    GetWindowRect(info.hwndList, &list);
+    EXPECT_EQ(list.bottom - list.top, std::min(c.lines, kRows) * kItemHeight + 2);
+    EXPECT_EQ(SendMessage(info.hwndList, LB_GETTOPINDEX, 0, 0), c.top);
+    combo->SetDroppedDown(false);
+    delete combo;
+  }
+}
+
 TEST_F(MultiColComboBoxTest, ColumnsFollowTheBoxUntilGivenTheirOwn) {
   TMultiColComboBox* combo = MakeCombo(form_);
   TCBColumn* follower = combo->Columns()->Items(0);

@@ -23,7 +23,8 @@ struct Combo {
   HWND list = nullptr;
   HFONT font = nullptr;
   int field_item_height = 0;  // the height of the field's item
-  int drop_height = 0;        // the list's height when dropped
+  int drop_height = 0;        // the list's height when dropped: the window's made height less the field's
+  int min_visible = 0;        // CB_SETMINVISIBLE's rows; 0: drop_height decides
   int dropped_width = 0;
   bool is_dropped = false;
   bool is_extended_ui = false;
@@ -97,6 +98,35 @@ void SelectAndNotify(HWND hwnd, Combo& combo, int index) {
   NotifyParent(hwnd, CBN_SELCHANGE);
 }
 
+// The dropped list's height: every item while they fit in CB_SETMINVISIBLE's
+// rows (else in the height the window was made with), the list's border
+// included; at least one row.
+int DropHeight(const Combo& combo) {
+  const int count = static_cast<int>(ToList(combo, LB_GETCOUNT, 0, 0));
+  const int item_height = std::max(1, static_cast<int>(ToList(combo, LB_GETITEMHEIGHT, 0, 0)));
+  const int rows = std::max(count, kMinDropItems);
+  if (combo.min_visible > 0) return std::min(rows, combo.min_visible) * item_height + 2;
+  return std::max(item_height + 2, std::min(rows * item_height + 2, combo.drop_height));
+}
+
+// Below the field when the list fits there, else above it when it fits
+// there; else on the side with more room, cut to the whole rows that fit.
+void PlaceList(const Combo& combo, const RECT& field, int width, int height) {
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  const int below = screen_height - field.bottom;
+  const int above = field.top;
+  int y = field.bottom;
+  if (height > below) {
+    const int room = std::max(below, above);
+    if (height > room) {
+      const int item_height = std::max(1, static_cast<int>(ToList(combo, LB_GETITEMHEIGHT, 0, 0)));
+      height = std::max(1, (room - 2) / item_height) * item_height + 2;
+    }
+    if (height > below && above >= below) y = field.top - height;
+  }
+  SetWindowPos(combo.list, HWND_TOPMOST, field.left, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
 void Drop(HWND hwnd, const ComboPtr& state) {
   Combo& combo = *state;
   if (combo.is_dropped || IsSimple(hwnd) || combo.list == nullptr) return;
@@ -106,14 +136,7 @@ void Drop(HWND hwnd, const ComboPtr& state) {
   combo.announced_sel = combo.sel_before_drop;
   RECT window{};
   GetWindowRect(hwnd, &window);
-  const int count = static_cast<int>(ToList(combo, LB_GETCOUNT, 0, 0));
-  const int item_height = static_cast<int>(ToList(combo, LB_GETITEMHEIGHT, 0, 0));
-  const int wanted = std::max(count, kMinDropItems) * item_height + 2;
-  const int height = std::max(item_height + 2, std::min(wanted, combo.drop_height));
-  const int width = std::max<int>(window.right - window.left, combo.dropped_width);
-  int y = window.bottom;
-  if (y + height > GetSystemMetrics(SM_CYSCREEN) && window.top - height >= 0) y = window.top - height;
-  SetWindowPos(combo.list, HWND_TOPMOST, window.left, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  PlaceList(combo, window, std::max<int>(window.right - window.left, combo.dropped_width), DropHeight(combo));
   const int sel = CurSel(combo);
   if (sel >= 0) ToList(combo, LB_SETTOPINDEX, static_cast<WPARAM>(sel), 0);
   combo.is_dropped = true;
@@ -232,6 +255,9 @@ LRESULT CALLBACK EditHook(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
     const bool is_closing_key = msg != nullptr && msg->message == WM_KEYDOWN &&
                                 (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
     return is_closing_key && SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0 ? code | DLGC_WANTMESSAGE : code;
+  }
+  if (message == WM_MOUSEWHEEL && SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0) {
+    return SendMessage(combo, message, wparam, lparam);  // the wheel scrolls the dropped list
   }
   if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
     const LRESULT result = DefSubclassProc(hwnd, message, wparam, lparam);
@@ -439,6 +465,10 @@ LRESULT Handle(HWND hwnd, const ComboPtr& state, UINT message, WPARAM wparam, LP
       if (IsDropDownList(hwnd) || PtInRect(&button, point)) Drop(hwnd, state);
       return 0;
     }
+    case WM_MOUSEWHEEL:
+      // While dropped the wheel scrolls the list; else it goes to the parent.
+      if (combo.is_dropped) return SendMessage(combo.list, message, wparam, lparam);
+      return DefWindowProc(hwnd, message, wparam, lparam);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       OnKey(hwnd, state, message, wparam);
@@ -560,9 +590,14 @@ LRESULT Handle(HWND hwnd, const ComboPtr& state, UINT message, WPARAM wparam, LP
       GetWindowRect(hwnd, &window);
       *reinterpret_cast<RECT*>(lparam) =
           RECT{window.left, window.top, window.left + std::max<LONG>(window.right - window.left, combo.dropped_width),
-               window.bottom + combo.drop_height};
+               window.bottom + DropHeight(combo)};
       return TRUE;
     }
+    case CB_SETMINVISIBLE:
+      if (static_cast<intptr_t>(wparam) <= 0) return FALSE;
+      combo.min_visible = static_cast<int>(wparam);
+      return TRUE;
+    case CB_GETMINVISIBLE: return combo.min_visible;
     case CB_SETEXTENDEDUI: combo.is_extended_ui = wparam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return combo.is_extended_ui ? TRUE : FALSE;
     case CB_SETDROPPEDWIDTH:

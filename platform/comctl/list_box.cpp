@@ -349,9 +349,25 @@ void OnMouse(HWND hwnd, const ListPtr& state, UINT message, WPARAM wparam, LPARA
   const bool is_drop_list = list.combo != nullptr && (StyleOf(hwnd) & WS_CHILD) == 0;
   if (is_drop_list) {
     // The pop-up list of a combo box: it follows the pointer and reports a
-    // choice or a dismissal to its combo box.
+    // choice or a dismissal to its combo box. It holds the capture, so a
+    // press on its own scroll bar comes as a press outside its items: that
+    // one scrolls it (tracked until the button is let go, which takes the
+    // capture), and the capture comes back while the list is still down.
     if (message == WM_MOUSEMOVE && !is_outside && index >= 0 && index != list.cur_sel) SelectSingle(hwnd, list, index);
-    if (message == WM_LBUTTONDOWN && is_outside) SendMessage(list.combo, kComboListDismissed, 0, 0);
+    if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && is_outside) {
+      POINT screen = point;
+      ClientToScreen(hwnd, &screen);
+      const LPARAM at = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+      if (SendMessage(hwnd, WM_NCHITTEST, 0, at) != HTVSCROLL) {
+        SendMessage(list.combo, kComboListDismissed, 0, 0);
+        return;
+      }
+      DefWindowProc(hwnd, WM_NCLBUTTONDOWN, HTVSCROLL, at);
+      if (IsWindow(hwnd) && GetCapture() != hwnd && SendMessage(list.combo, CB_GETDROPPEDSTATE, 0, 0) != 0) {
+        SetCapture(hwnd);
+      }
+      return;
+    }
     if (message == WM_LBUTTONUP && !is_outside && index >= 0) {
       SelectSingle(hwnd, list, index);
       SendMessage(list.combo, kComboListChosen, static_cast<WPARAM>(index), 0);

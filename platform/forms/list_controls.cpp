@@ -398,6 +398,9 @@ void TCustomComboBox::CreateParams(TCreateParams& params) {
 void TCustomComboBox::CreateWnd() {
   TCustomListControl::CreateWnd();
   HWND hwnd = WindowHandle();
+  // The dropped list's rows are told as rows: the field the window makes
+  // for itself need not be as high as this control was placed.
+  SendMessage(hwnd, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(drop_down_count_, 1)), 0);
   if (max_length_ > 0) SendMessage(hwnd, CB_LIMITTEXT, static_cast<WPARAM>(max_length_), 0);
   if (dropped_width_ > 0) SendMessage(hwnd, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(dropped_width_), 0);
   if (IsOwnerDrawn()) {
@@ -415,6 +418,11 @@ void TCustomComboBox::SetStyle(TComboBoxStyle style) {
   if (style == style_) return;
   style_ = style;
   RecreateWnd();
+}
+
+void TCustomComboBox::SetDropDownCount(int count) {
+  drop_down_count_ = count;
+  if (HandleAllocated()) SendMessage(WindowHandle(), CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(count, 1)), 0);
 }
 
 bool TCustomComboBox::DroppedDown() {

@@ -137,14 +137,31 @@ OpenStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 }
 
 ReadStatus ReadWholeFile(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>& out) {
-  File file;
-  switch (File::Open(path, FileMode::kReadExisting, file)) {
-    case OpenStatus::kOk: break;
-    case OpenStatus::kNotFound: return ReadStatus::kNotFound;
-    case OpenStatus::kCannotOpen: return ReadStatus::kCannotOpen;
+  if (path.empty()) {
+    errno = ENOENT;
+    return ReadStatus::kNotFound;
   }
-  uint64_t size_bytes = 0;
-  if (!file.Size(size_bytes)) return ReadStatus::kCannotOpen;
+  // Only a regular file has a size to read to. Anything else is refused
+  // before it is opened (opening a device may act on it), and the open does
+  // not wait: a named pipe without a writer would hold a plain open for ever.
+  // The descriptor's own type is checked again, in case the name was
+  // replaced in between.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kNotFound : ReadStatus::kCannotOpen;
+  }
+  // A folder stays a file that cannot be opened, as File::Open has it.
+  const auto refuse_type = [](mode_t mode) {
+    errno = S_ISDIR(mode) ? EISDIR : ESPIPE;  // ESPIPE: what reading a pipe at an offset gives
+    return S_ISDIR(mode) ? ReadStatus::kCannotOpen : ReadStatus::kNotRegular;
+  };
+  if (!S_ISREG(info.st_mode)) return refuse_type(info.st_mode);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kNotFound : ReadStatus::kCannotOpen;
+  File file = File::FromDescriptor(fd);
+  if (::fstat(fd, &info) != 0) return ReadStatus::kCannotOpen;
+  if (!S_ISREG(info.st_mode)) return refuse_type(info.st_mode);
+  const uint64_t size_bytes = static_cast<uint64_t>(info.st_size);
   if (size_bytes > max_bytes || size_bytes > SIZE_MAX) {
     errno = EFBIG;
     return ReadStatus::kTooLarge;

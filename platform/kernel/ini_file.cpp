@@ -1,14 +1,18 @@
 // Ini files with profile semantics; see ini.h. A file is held as its lines,
 // each with its own ending, so a write changes only the lines it must and
 // every other byte (BOM, comments, blank lines, CRLF or LF) stays as it was.
+// Reads share the bytes of the file read last while it is unchanged.
 #include "plat/ini.h"
 
 #include <cerrno>
 #include <climits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
 #include "ascii.h"
+#include "file_identity.h"
 #include "file_lock.h"
 #include "plat/atomic_file.h"
 #include "plat/files.h"
@@ -227,12 +231,14 @@ class IniText {
 };
 
 // Reads the file's bytes; a missing file reads as empty. False (last error
-// set) when it exists but cannot be read or is beyond the size limit.
+// set) when it exists but cannot be read, is beyond the size limit, or is no
+// regular file (ERROR_BAD_FILE_TYPE: a named pipe is refused, not waited on).
 bool ReadIniBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   switch (ReadWholeFile(path, kMaxIniBytes, bytes)) {
     case ReadStatus::kOk: return true;
     case ReadStatus::kNotFound: bytes.clear(); return true;
     case ReadStatus::kTooLarge: return FailWith(false, ERROR_INVALID_DATA);
+    case ReadStatus::kNotRegular: return FailWith(false, ERROR_BAD_FILE_TYPE);
     default: return FailWith(false, ErrorFromErrno(errno));
   }
 }
@@ -241,11 +247,54 @@ std::string_view AsText(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-bool LoadIni(const std::string& path, IniText& ini, std::string* bytes_out) {
-  std::vector<uint8_t> bytes;
-  if (!ReadIniBytes(path, bytes)) return false;
-  ini.Parse(AsText(bytes));
-  if (bytes_out != nullptr) bytes_out->assign(AsText(bytes));
+using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+// The bytes of the ini file read last, kept while the file stays the one
+// that was read: a program that reads its settings key by key reads the file
+// once, however large it is. Kept only for a file known to change its
+// identity on every later write (see IsSettledBefore); dropped by every write
+// through this file's functions.
+struct CachedIni {
+  std::string path;
+  internal::FileIdentity identity;
+  SharedBytes bytes;
+};
+
+std::mutex g_cache_mutex;
+CachedIni g_cached;  // guarded by g_cache_mutex
+
+void ForgetCachedIni() {
+  const std::lock_guard<std::mutex> lock(g_cache_mutex);
+  g_cached = CachedIni{};
+}
+
+// The file's bytes as ReadIniBytes gives them, from the cache while the file
+// is unchanged.
+bool ReadIniShared(const std::string& path, SharedBytes& out) {
+  const internal::FileIdentity before = internal::IdentityOf(path);
+  if (before.exists) {
+    const std::lock_guard<std::mutex> lock(g_cache_mutex);
+    if (g_cached.bytes != nullptr && g_cached.path == path && g_cached.identity == before) {
+      out = g_cached.bytes;
+      return true;
+    }
+  }
+  const int64_t read_started_ns = internal::FileClockNs();
+  auto bytes = std::make_shared<std::vector<uint8_t>>();
+  if (!ReadIniBytes(path, *bytes)) return false;
+  out = bytes;
+  // Kept only when the file read is the one identified before the read.
+  if (internal::IsSettledBefore(before, read_started_ns) && internal::IdentityOf(path) == before) {
+    const std::lock_guard<std::mutex> lock(g_cache_mutex);
+    g_cached = CachedIni{path, before, std::move(bytes)};
+  }
+  return true;
+}
+
+bool LoadIni(const std::string& path, IniText& ini) {
+  SharedBytes bytes;
+  if (!ReadIniShared(path, bytes)) return false;
+  ini.Parse(AsText(*bytes));
   return true;
 }
 
@@ -284,12 +333,16 @@ BOOL ModifyIni(const char* file, Change&& change) {
   if (!lock.LockFolder(internal::FolderOf(path))) {
     return FailWith(FALSE, errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
   }
+  // Read afresh under the lock: a write never works from a cached copy.
+  std::vector<uint8_t> bytes;
+  if (!ReadIniBytes(path, bytes)) return FALSE;
   IniText ini;
-  std::string before;
-  if (!LoadIni(path, ini, &before)) return FALSE;
+  ini.Parse(AsText(bytes));
+  const std::string_view before = AsText(bytes);
   change(ini);
   const std::string after = ini.Serialize();
   if (after == before) return TRUE;
+  ForgetCachedIni();
   if (!ReplaceFileContents(path, after)) return FailWith(FALSE, ErrorFromErrno(errno));
   return TRUE;
 }
@@ -304,20 +357,23 @@ DWORD JoinWithNuls(const std::vector<std::string>& items, std::string& out) {
 }
 
 // One key's value, or the trimmed default when the file, the section or the
-// key is missing.
-DWORD GetProfileValue(const std::string& path, const char* section, const char* key, const char* default_value,
-                      std::string& out) {
-  std::vector<uint8_t> bytes;
+// key is missing (last error ERROR_FILE_NOT_FOUND) or the file cannot be
+// read (the read's error). True when the key was found.
+bool GetProfileValue(const std::string& path, const char* section, const char* key, const char* default_value,
+                     std::string& out) {
+  SharedBytes bytes;
   std::optional<std::string_view> value;
-  if (!path.empty() && ReadIniBytes(path, bytes)) value = FindValue(AsText(bytes), section, key);
+  const bool is_read = !path.empty() && ReadIniShared(path, bytes);
+  if (is_read) value = FindValue(AsText(*bytes), section, key);
   if (value) {
     out = std::string(Unquote(*value));
     SetLastError(ERROR_SUCCESS);
-  } else {
-    out = default_value != nullptr ? std::string(TrimBlanks(default_value)) : std::string();
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    return true;
   }
-  return static_cast<DWORD>(out.size());
+  const DWORD error = is_read || path.empty() ? ERROR_FILE_NOT_FOUND : GetLastError();
+  out = default_value != nullptr ? std::string(TrimBlanks(default_value)) : std::string();
+  SetLastError(error);
+  return false;
 }
 
 }  // namespace
@@ -340,9 +396,12 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
                               const char* file) {
   out.clear();
   const std::string path = ResolveIniPath(file);
-  if (section != nullptr && key != nullptr) return GetProfileValue(path, section, key, default_value, out);
+  if (section != nullptr && key != nullptr) {
+    (void)GetProfileValue(path, section, key, default_value, out);
+    return static_cast<DWORD>(out.size());
+  }
   IniText ini;
-  const bool loaded = !path.empty() && LoadIni(path, ini, nullptr);
+  const bool loaded = !path.empty() && LoadIni(path, ini);
   if (section == nullptr) {
     std::vector<std::string> names;
     if (loaded) (void)GetPrivateProfileSectionNames(names, file);
@@ -363,8 +422,7 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
 int GetPrivateProfileInt(const char* section, const char* key, int default_value, const char* file) {
   if (section == nullptr || key == nullptr) return default_value;
   std::string text;
-  (void)GetPrivateProfileString(section, key, nullptr, text, file);
-  if (GetLastError() == ERROR_FILE_NOT_FOUND) return default_value;
+  if (!GetProfileValue(ResolveIniPath(file), section, key, nullptr, text)) return default_value;
   size_t i = 0;
   bool is_negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) is_negative = text[i++] == '-';
@@ -382,7 +440,7 @@ DWORD GetPrivateProfileSection(const char* section, std::vector<std::string>& li
   lines.clear();
   IniText ini;
   const std::string path = ResolveIniPath(file);
-  if (section == nullptr || path.empty() || !LoadIni(path, ini, nullptr)) return 0;
+  if (section == nullptr || path.empty() || !LoadIni(path, ini)) return 0;
   const Block* block = ini.FindSection(section);
   if (block == nullptr) return 0;
   for (const auto& [name, value] : ini.Keys(*block)) lines.push_back(std::string(name) + "=" + std::string(value));
@@ -399,7 +457,7 @@ DWORD GetPrivateProfileSectionNames(std::vector<std::string>& names, const char*
   names.clear();
   IniText ini;
   const std::string path = ResolveIniPath(file);
-  if (path.empty() || !LoadIni(path, ini, nullptr)) return 0;
+  if (path.empty() || !LoadIni(path, ini)) return 0;
   for (const Block& block : ini.blocks()) {
     bool seen = false;
     for (const std::string& name : names) seen = seen || EqualsIgnoreCase(name, block.name);
@@ -416,8 +474,11 @@ DWORD GetPrivateProfileSectionNames(std::string& out, const char* file) {
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
   if (section == nullptr) {
-    // All NULL asks to flush a cache; writes here are never cached.
-    return key == nullptr && value == nullptr ? TRUE : FailWith(FALSE, ERROR_INVALID_PARAMETER);
+    // All NULL asks to flush a cache: writes here are never cached, the
+    // bytes kept for reads are dropped.
+    if (key != nullptr || value != nullptr) return FailWith(FALSE, ERROR_INVALID_PARAMETER);
+    ForgetCachedIni();
+    return TRUE;
   }
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
       std::string_view(section).find(']') != std::string_view::npos ||

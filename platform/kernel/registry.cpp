@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 
+#include "file_identity.h"
 #include "file_lock.h"
 #include "plat/atomic_file.h"
 #include "plat/files.h"
@@ -29,9 +30,11 @@
 namespace plat {
 namespace {
 
+using internal::FileIdentity;
 using internal::Hive;
 using internal::HiveKeyId;
 using internal::HiveValueView;
+using internal::IdentityOf;
 using internal::kHiveRoot;
 using internal::kNoHiveKey;
 
@@ -45,15 +48,6 @@ struct OpenKey {
   REGSAM access;
 };
 using KeyHandles = Handles<OpenKey, HandleKind::kRegistryKey>;
-
-struct FileIdentity {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t mtime_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 struct CachedHive {
   bool is_loaded = false;
@@ -75,18 +69,6 @@ std::map<std::string, CachedHive> g_hives;
 std::optional<std::string> g_root_override;
 
 bool IsWritable(REGSAM access) { return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0; }
-
-FileIdentity IdentityOf(const std::string& path) {
-  struct stat info;
-  FileIdentity identity;
-  if (::stat(path.c_str(), &info) != 0) return identity;
-  identity.exists = true;
-  identity.device = info.st_dev;
-  identity.inode = info.st_ino;
-  identity.size = info.st_size;
-  identity.mtime_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-  return identity;
-}
 
 std::string FolderLocked() {
   if (g_root_override) return *g_root_override;
@@ -123,7 +105,7 @@ Hive* LoadHive(Root root, LONG& error) {
     if (identity.exists) {
       std::vector<uint8_t> bytes;
       internal::HiveDamage damage;
-      if (ReadWholeFile(path, internal::kMaxHiveBytes, bytes) != ReadStatus::kOk ||
+      if (!identity.is_regular || ReadWholeFile(path, internal::kMaxHiveBytes, bytes) != ReadStatus::kOk ||
           !internal::ParseHive(std::move(bytes), *cached.hive, &damage)) {
         cached.is_bad = true;
         cached.hive = std::make_unique<Hive>();
@@ -134,7 +116,8 @@ Hive* LoadHive(Root root, LONG& error) {
     }
   }
   if (cached.is_bad) {
-    error = ERROR_BADDB;
+    // A named pipe, a device or a folder in the hive's place is refused unread.
+    error = cached.identity.is_regular ? ERROR_BADDB : ERROR_BAD_FILE_TYPE;
     return nullptr;
   }
   return cached.hive.get();

@@ -284,10 +284,12 @@ namespace {
 
 // Runs the loop of one mouse drag with the capture on `hwnd`: `on_move`
 // gets each screen position, the loop ends at the button's release or
-// Escape (then `on_cancel` runs).
+// Escape (then `on_cancel` runs). A window that held the capture before
+// (a dropped list's own scroll bar) keeps it afterwards.
 void TrackDrag(HWND hwnd, const std::function<void(POINT)>& on_move, const std::function<void()>& on_cancel,
                const std::function<void(const MSG&)>& on_timer = nullptr) {
-  SetCapture(hwnd);
+  const bool had_capture = GetCapture() == hwnd;
+  if (!had_capture) SetCapture(hwnd);
   bool is_done = false;
   while (!is_done && IsWindow(hwnd) && GetCapture() == hwnd) {
     MSG msg;
@@ -324,7 +326,7 @@ void TrackDrag(HWND hwnd, const std::function<void(POINT)>& on_move, const std::
         break;
     }
   }
-  if (GetCapture() == hwnd) ReleaseCapture();
+  if (!had_capture && GetCapture() == hwnd) ReleaseCapture();
 }
 
 }  // namespace

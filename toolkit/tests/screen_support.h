@@ -1,24 +1,17 @@
 // Helpers of the toolkit's screen tests: where their photographs go, a
-// colour as a photograph shows it, shell commands (xdotool) with their exit
-// status, and the loop that runs a person's actions one by one, each once
-// the one before it has taken effect.
+// colour as a photograph shows it, and the platform harness's shell steps
+// (xdotool commands run one by one, each once the one before it has taken
+// effect).
 #ifndef ZLK_TESTS_SCREEN_SUPPORT_H_
 #define ZLK_TESTS_SCREEN_SUPPORT_H_
 
-#include <sys/wait.h>
-
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "plat/forms/controls.h"
-#include "plat/forms/forms.h"
 #include "plat/forms/graphics.h"
 #include "plat/testing/pixels.h"
-#include "plat/user.h"
+#include "plat/testing/shell_steps.h"
 
 namespace zlk::test {
 
@@ -33,59 +26,12 @@ inline uint32_t Pixel(plat::TColor color) {
   return plat::test::ImagePixel(static_cast<plat::COLORREF>(plat::ColorToRGB(color)));
 }
 
-// The command's exit status; -1 when it did not end normally.
-inline int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// One action of a person (an xdotool command) and the test of its effect.
-struct ShellStep {
-  std::string command;
-  std::function<bool()> is_done;
-};
-
-// Runs the application's loop while real input arrives: on the ticks of a
-// 100 ms timer of `window` runs each step's command in the shell, each once
-// the step before it has taken effect, and ends the loop once the last one
-// has, or when `limit` has passed (a guard, not a measure: the steps wait
-// for effects, not for time). The exit status of the first command that
-// failed, else 0.
-inline int RunLoopWithShellSteps(plat::TWinControl* window, const std::vector<ShellStep>& steps,
-                                 std::chrono::seconds limit) {
-  constexpr plat::UINT_PTR kStepTimer = 77;
-  size_t next = 0;        // the step whose command runs next
-  bool is_waiting = false;  // the command of step `next` ran, its effect is awaited
-  int status = 0;
-  const auto started = std::chrono::steady_clock::now();
-  const plat::UINT_PTR hook = window->AddWindowProcHook([&](plat::TMessage& msg) {
-    if (msg.Msg != plat::WM_TIMER || msg.WParam != kStepTimer) return false;
-    if (is_waiting && steps[next].is_done()) {
-      is_waiting = false;
-      ++next;
-    }
-    const bool is_over = std::chrono::steady_clock::now() - started > limit;
-    if (next == steps.size() || is_over) {
-      plat::KillTimer(window->Handle(), kStepTimer);
-      plat::Application->Terminate();
-    } else if (!is_waiting) {
-      is_waiting = true;
-      const int step_status = Shell(steps[next].command);
-      if (status == 0) status = step_status;
-    }
-    return true;
-  });
-  plat::SetTimer(window->Handle(), kStepTimer, 100, nullptr);
-  plat::Application->Run();
-  window->RemoveWindowProcHook(hook);
-  return status;
-}
-
-// The same for one command.
-inline int RunLoopWithShell(plat::TWinControl* window, const std::string& command, const std::function<bool()>& is_done,
-                            std::chrono::seconds limit) {
-  return RunLoopWithShellSteps(window, {ShellStep{command, is_done}}, limit);
-}
+// A person's actions given by the shell while the loop runs: the platform
+// harness's, under the names these tests use.
+using plat::test::RunLoopWithShell;
+using plat::test::RunLoopWithShellSteps;
+using plat::test::Shell;
+using plat::test::ShellStep;
 
 }  // namespace zlk::test
 

@@ -79,7 +79,8 @@ int32_t ReadFile(const char* file_name, std::vector<uint8_t>& out) {
   switch (plat::ReadWholeFile(file_name, kMaxLoadedFileBytes, out)) {
     case plat::ReadStatus::kOk: return 0;
     case plat::ReadStatus::kNotFound: return kIpiFileNotFound;
-    case plat::ReadStatus::kCannotOpen: return kIpiFileOpenFailure;
+    case plat::ReadStatus::kCannotOpen:
+    case plat::ReadStatus::kNotRegular: return kIpiFileOpenFailure;
     case plat::ReadStatus::kTooLarge: return kIpiExceedImplementation;
     case plat::ReadStatus::kReadFailed: break;
   }

@@ -328,7 +328,8 @@ int CopyExistingFile(const char* file_name, std::vector<uint8_t>* copy) {
     case plat::ReadStatus::kOk:
     case plat::ReadStatus::kTooLarge: return kIpiNoError;
     case plat::ReadStatus::kNotFound: return kIpiFileNotFound;
-    case plat::ReadStatus::kCannotOpen: return kIpiFileOpenFailure;
+    case plat::ReadStatus::kCannotOpen:
+    case plat::ReadStatus::kNotRegular: return kIpiFileOpenFailure;
     case plat::ReadStatus::kReadFailed: break;
   }
   return kCmiStatusSystemFailure;

@@ -20,7 +20,8 @@ int SourceBytes::CopyFile(const char* file_name, uint64_t max_bytes) {
   switch (plat::ReadWholeFile(file_name, max_bytes, copy)) {
     case plat::ReadStatus::kOk: break;
     case plat::ReadStatus::kNotFound:
-    case plat::ReadStatus::kCannotOpen: return kIpiFileOpenFailure;
+    case plat::ReadStatus::kCannotOpen:
+    case plat::ReadStatus::kNotRegular: return kIpiFileOpenFailure;
     case plat::ReadStatus::kTooLarge: return kIpiExceedImplementation;
     case plat::ReadStatus::kReadFailed: return kIpiSystemFailure;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,72 @@ TEST_F(ListComboTest, ADroppedListShowsItsBarOnlyWhenItemsAreHidden) {
     }
     SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
   }
+}
+
+// A dropped list of more items than rows scrolls by its own bar (an arrow, a
+// press on the track) and by the wheel while it stays down, the choice as
+// it was; the capture comes back to it, so a press outside still closes it.
+TEST_F(ListComboTest, ADroppedListScrollsByItsBarAndTheWheelWithoutClosing) {
+  constexpr int kItems = 20;
+  constexpr int kRows = 8;
+  ControlHost host;
+  HWND combo = host.Add(kComboBoxClass, "", CBS_DROPDOWNLIST | WS_VSCROLL, kControlId, RECT{10, 10, 160, 40});
+  for (int i = 0; i < kItems; ++i) SendMessage(combo, CB_ADDSTRING, 0, Text(("item " + std::to_string(i)).c_str()));
+  SendMessage(combo, CB_SETCURSEL, 0, 0);
+  EXPECT_TRUE(SendMessage(combo, CB_SETMINVISIBLE, kRows, 0));
+  EXPECT_EQ(SendMessage(combo, CB_GETMINVISIBLE, 0, 0), kRows);
+  COMBOBOXINFO info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  const HWND list = info.hwndList;
+  Click(combo, POINT{20, 8});
+  ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  RECT client{};
+  GetClientRect(list, &client);
+  ASSERT_EQ(client.bottom, kRows * SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+  // The bar's parts, in the list's client coordinates: right of its items.
+  const int bar_x = client.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  const POINT up_arrow{bar_x, arrow / 2};
+  const POINT down_arrow{bar_x, client.bottom - arrow / 2};
+  const POINT low_track{bar_x, client.bottom - arrow - 2};  // below the thumb while the top lines show
+  const auto press_bar = [&](POINT at) {
+    SetIdleScript({[=] { MouseUp(list, at); }});  // the bar tracks the press until the button is let go
+    MouseDown(list, at);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    LRESULT top;
+  };
+  const Step steps[] = {
+      {"the down arrow", [&] { press_bar(down_arrow); }, 1},
+      {"the track below the thumb", [&] { press_bar(low_track); }, 1 + kRows},
+      {"the up arrow", [&] { press_bar(up_arrow); }, kRows},
+      {"a notch of the wheel down", [&] { Wheel(list, POINT{20, 20}, -120); }, kRows + 3},
+      {"a notch of the wheel up", [&] { Wheel(list, POINT{20, 20}, 120); }, kRows},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the list closed";
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), step.top);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(GetCapture(), list);
+  }
+  // A line of the scrolled list is chosen by a click.
+  const int item_height = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+  Click(list, POINT{20, 2 * item_height + item_height / 2});
+  EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), kRows + 2);
+  // After a scroll, a press outside the list closes it and keeps the choice.
+  Click(combo, POINT{20, 8});
+  ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  press_bar(down_arrow);
+  ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  Click(list, POINT{-30, -30});
+  EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), kRows + 2);
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 // A drop-down list made taller than its field draws the field over its

@@ -378,6 +378,11 @@ constexpr UINT CB_GETDROPPEDWIDTH = 0x015F;
 constexpr UINT CB_SETDROPPEDWIDTH = 0x0160;
 constexpr UINT CB_INITSTORAGE = 0x0161;
 constexpr UINT CB_GETCOMBOBOXINFO = 0x0164;
+// The rows a dropped list shows before it needs a scroll bar (CBM_FIRST + 1
+// and + 2). Once set, the list drops min(items, rows) rows high, whatever
+// height the combo box was made with.
+constexpr UINT CB_SETMINVISIBLE = 0x1701;
+constexpr UINT CB_GETMINVISIBLE = 0x1702;
 constexpr LRESULT CB_OKAY = 0;
 constexpr LRESULT CB_ERR = -1;
 constexpr LRESULT CB_ERRSPACE = -2;

@@ -56,7 +56,8 @@ class File {
   int fd_ = -1;
 };
 
-// Opens and reads a whole file; kCannotOpen also covers read errors.
+// Opens and reads a whole file; kCannotOpen also covers read errors and a
+// file that is not a regular one.
 [[nodiscard]] OpenStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 
 // How a capped whole-file read ended.
@@ -66,9 +67,12 @@ enum class ReadStatus {
   kCannotOpen,  // as OpenStatus::kCannotOpen, or its size cannot be taken
   kTooLarge,    // above the cap; nothing was read
   kReadFailed,  // a read error, a short read (the file shrank: EIO) or no memory (ENOMEM)
+  kNotRegular,  // a named pipe, a device or a socket: refused at once, never waited on
 };
 // Reads a whole file of at most `max_bytes` bytes into `out`, which is left
 // as it was unless the read succeeds. errno tells the reason of a failure.
+// Only a regular file is read: a named pipe without a writer is not waited
+// for, a device is not read to its end.
 [[nodiscard]] ReadStatus ReadWholeFile(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>& out);
 [[nodiscard]] bool FileExists(const std::string& path);
 [[nodiscard]] bool RemoveFile(const std::string& path);

@@ -2,7 +2,11 @@
 // (ASCII) and the first occurrence wins; writes change only the lines they
 // must and keep order, comments and line endings. A bare file name resolves
 // in the per-user folder; every write is an atomic replacement made while the
-// containing folder is locked, so concurrent writers lose nothing.
+// containing folder is locked, so concurrent writers lose nothing. Reads of
+// a file unchanged since the last read (the same file, size and change
+// times) take the bytes kept from it, so a program that reads its settings
+// key by key reads the file from the disk once; a write through these
+// functions drops them, as WritePrivateProfileString(NULL, NULL, NULL) does.
 #ifndef PLAT_INI_H_
 #define PLAT_INI_H_
 

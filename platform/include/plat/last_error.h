@@ -30,6 +30,8 @@ constexpr LONG ERROR_PROC_NOT_FOUND = 127;
 constexpr LONG ERROR_DIR_NOT_EMPTY = 145;
 constexpr LONG ERROR_ALREADY_EXISTS = 183;
 constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
+// A store or settings file that is no regular file (a named pipe, a device).
+constexpr LONG ERROR_BAD_FILE_TYPE = 222;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_DIRECTORY = 267;

@@ -8,9 +8,11 @@
 // log, plat/log_file.h): every other key and value is read, and every change
 // of that hive fails with ERROR_REGISTRY_CORRUPT, the file never rewritten,
 // until a person repairs or removes it. A file that cannot be read, or is
-// larger than 64 MiB, gives ERROR_BADDB. A hive's text is at most 64 MiB: a
-// change that would make it larger fails with ERROR_NOT_ENOUGH_QUOTA and
-// leaves the hive as it was.
+// larger than 64 MiB, gives ERROR_BADDB. A hive file that is no regular file
+// (a named pipe, a device, a folder) gives ERROR_BAD_FILE_TYPE at once, unread
+// and never rewritten. A hive's text is at most 64 MiB: a change that would
+// make it larger fails with ERROR_NOT_ENOUGH_QUOTA and leaves the hive as it
+// was.
 #ifndef PLAT_REGISTRY_H_
 #define PLAT_REGISTRY_H_
 

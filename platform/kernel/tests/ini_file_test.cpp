@@ -248,6 +248,83 @@ TEST_F(IniFileTest, RefusedWritesLoseNothing) {
   EXPECT_EQ(ReadFileBytes(WorkPath("plain")), "x");
 }
 
+// The bytes this process has read from files so far, as the kernel counts them.
+uint64_t BytesReadSoFar() {
+  const std::string io = ReadFileBytes("/proc/self/io");
+  const size_t at = io.find("rchar: ");
+  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+}
+
+// A settings file read key by key, as a program loads its settings, is read
+// from the disk once, however large it is: its keys at the end, behind 8 MB
+// of other sections.
+TEST_F(IniFileTest, AFileReadKeyByKeyIsReadOnce) {
+  const std::string file = WorkPath("large.ini");
+  std::string text;
+  const std::string filler = "[Other]\nkey=" + std::string(60, 'x') + "\n";
+  while (text.size() < (size_t{8} << 20)) text += filler;
+  text += "[Window]\nLeft=12\nTop=34\n[Scanner]\nDevice=flatbed\n";
+  WriteFileBytes(file, text);
+  const uint64_t before = BytesReadSoFar();
+  for (int round = 0; round < 10; ++round) {
+    EXPECT_EQ(plat::GetPrivateProfileInt("Window", "Left", 0, file.c_str()), 12);
+    EXPECT_EQ(plat::GetPrivateProfileInt("Window", "Top", 0, file.c_str()), 34);
+    EXPECT_EQ(Get("Scanner", "Device", "", file), "flatbed");
+    EXPECT_EQ(Get("Scanner", "Missing", "dflt", file), "dflt");
+  }
+  const uint64_t read = BytesReadSoFar() - before;
+  EXPECT_LT(read, 2 * text.size()) << "40 keys read " << read << " bytes of a file of " << text.size();
+}
+
+// Another process rewrites the file after this one read it: in place at the
+// same size with its modification time put back, or by a new file renamed
+// over it; a write through the profile functions; the file removed.
+PLAT_TEST_CHILD_ROLE(RewriteIni) {
+  // argument: "<how>|<file>|<new text>"
+  const size_t first = argument.find('|');
+  const size_t second = argument.find('|', first + 1);
+  const std::string how = argument.substr(0, first);
+  const std::string file = argument.substr(first + 1, second - first - 1);
+  const std::string text = argument.substr(second + 1);
+  struct stat before;
+  if (::stat(file.c_str(), &before) != 0) return 1;
+  std::string target = file;
+  if (how == "renamed") target = file + ".new";
+  const int fd = ::open(target.c_str(), how == "renamed" ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY, 0600);
+  if (fd < 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return 2;
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  if (::futimens(fd, times) != 0 || ::close(fd) != 0) return 3;
+  if (how == "renamed" && ::rename(target.c_str(), file.c_str()) != 0) return 4;
+  return 0;
+}
+
+TEST_F(IniFileTest, ReadsSeeEveryChangeOfTheFile) {
+  const std::string file = WorkPath("changing.ini");
+  const std::string text = "[S]\nK=old value\n";
+  const std::string changed = "[S]\nK=new value\n";  // of the same size
+  struct Case {
+    const char* how;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"in place", "new value"}, {"renamed", "new value"}, {"profile", "written"}, {"removed", "default"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteFileBytes(file, text);
+    ::usleep(20000);  // a few ticks of the file clock: the file is settled when read
+    ASSERT_EQ(Get("S", "K", "default", file), "old value");
+    const std::string how = c.how;
+    if (how == "profile") {
+      ASSERT_TRUE(plat::WritePrivateProfileString("S", "K", "written", file.c_str()));
+    } else if (how == "removed") {
+      ASSERT_EQ(::unlink(file.c_str()), 0);
+    } else {
+      ASSERT_EQ(plat::test::RunChild("RewriteIni", how + "|" + file + "|" + changed), 0);
+    }
+    EXPECT_EQ(Get("S", "K", "default", file), c.expected);
+  }
+}
+
 PLAT_TEST_CHILD_ROLE(AddIniKeys) {
   // argument: "<file>|<prefix>"
   const size_t bar = argument.find('|');

@@ -1,8 +1,9 @@
 // A reader's source bytes: caller memory viewed in place, files copied whole
-// up to a cap, and every refusal with its code.
+// up to a cap, and every refusal with its code (a named pipe's too).
 #include "interchange/common/source_bytes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ class SourceBytesTest : public ::testing::Test {
     ASSERT_NE(sys_, nullptr);
     testing_support::WriteFileBytes(dir_.File("six"), {'F', 'I', 'L', 'E', 'x', 'y'});
     testing_support::WriteFileBytes(dir_.File("empty"), {});
+    ASSERT_EQ(::mkfifo(dir_.File("pipe").c_str(), 0600), 0);
   }
   void TearDown() override { EXPECT_EQ(IpiCloseSystem(sys_), 0); }
 
@@ -40,6 +42,7 @@ TEST_F(SourceBytesTest, ObjectsOfEachRepository) {
   const std::string empty = dir_.File("empty");
   const std::string missing = dir_.File("missing");
   const std::string folder = dir_.path();
+  const std::string pipe = dir_.File("pipe");
   struct Case {
     const char* name;
     std::vector<IpiAttribute> pairs;
@@ -62,6 +65,9 @@ TEST_F(SourceBytesTest, ObjectsOfEachRepository) {
        {{"repository", kRepositoryFile}, {"fileName", reinterpret_cast<intptr_t>(missing.c_str())}},
        kIpiFileOpenFailure, ""},
       {"a folder", {{"repository", kRepositoryFile}, {"fileName", reinterpret_cast<intptr_t>(folder.c_str())}},
+       kIpiFileOpenFailure, ""},
+      // No writer: refused at once, not waited on.
+      {"a named pipe", {{"repository", kRepositoryFile}, {"fileName", reinterpret_cast<intptr_t>(pipe.c_str())}},
        kIpiFileOpenFailure, ""},
       {"global block", {{"repository", kRepositoryGlobalBlock}}, kIpiNonPermissibleOption, ""},
   };

@@ -189,8 +189,10 @@ class TCustomComboBox : public TCustomListControl {
   void SetStyle(TComboBoxStyle style);
   bool DroppedDown();
   void SetDroppedDown(bool is_dropped);
+  // The rows the dropped list shows before it needs a scroll bar: a list of
+  // fewer items drops as high as its items.
   int DropDownCount() const { return drop_down_count_; }
-  void SetDropDownCount(int count) { drop_down_count_ = count; }
+  void SetDropDownCount(int count);
   int DroppedWidth();
   void SetDroppedWidth(int width);
   int ItemHeight() const { return item_height_; }
