@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "common/messages.h"
+#include "common/window_messages.h"
 #include "common/user_message.h"
 #include "common/window_look.h"
 #include "common/window_place.h"
@@ -413,7 +414,23 @@ void TMainForm1::Dispatch(plat::TMessage& msg) {
     msg.Result = plat::HTCAPTION;
     return;
   }
+  if (msg.Msg == kEndForSignal) {
+    EndForSignal();
+    return;
+  }
   plat::TForm::Dispatch(msg);
+}
+
+// A termination signal ends the program whatever is open: each dialog or
+// message box is closed as its Cancel closes it (the innermost first, each
+// closed by its own loop before the next one sees its close), then this
+// window as its close button closes it. A control method that opened the
+// dialog returns first, so the close is not deferred for ever.
+void TMainForm1::EndForSignal() {
+  for (plat::HWND modal : plat::ModalLoopWindows()) {
+    if (modal != Handle()) plat::PostMessage(modal, plat::WM_CLOSE, 0, 0);
+  }
+  plat::PostMessage(Handle(), plat::WM_CLOSE, 0, 0);
 }
 
 std::string TMainForm1::PreviewFolderPath() {

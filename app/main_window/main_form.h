@@ -123,6 +123,7 @@ class TMainForm1 : public plat::TForm {
   enum class AcquireOutcome { kAcquired, kFailed };
 
   void MakeComponents();
+  void EndForSignal();
   void MakeScannerFrame();
   void MakeSavingFrame();
   void FillLists();

@@ -1,11 +1,12 @@
-// The signal thread: sigwait on the blocked set, WM_CLOSE to the window. It
-// is ended by a signal of its own after the stop flag is set.
+// The signal thread: sigwait on the blocked set, kEndForSignal to the window.
+// It is ended by a signal of its own after the stop flag is set.
 #include "program/close_on_signal.h"
 
 #include <signal.h>
 
 #include <atomic>
 
+#include "common/window_messages.h"
 #include "plat/messages.h"
 #include "plat/user.h"
 
@@ -49,7 +50,7 @@ void* CloseOnSignal::Wait(void* self) {
     int signal_number = 0;
     if (sigwait(&signals, &signal_number) != 0) continue;
     if (g_is_stopping) return nullptr;
-    plat::PostMessage(watcher->window_, plat::WM_CLOSE, 0, 0);
+    plat::PostMessage(watcher->window_, kEndForSignal, 0, 0);
   }
 }
 

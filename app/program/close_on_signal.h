@@ -1,8 +1,10 @@
 // A termination signal (SIGTERM, SIGINT, SIGHUP) closes the main window the
 // way its close button does, so the settings are saved and every module
-// shuts down in order. The signals are blocked in every thread from the
-// start of the program and taken by one thread that waits for them and
-// posts WM_CLOSE, the one call another thread may make.
+// shuts down in order; a dialog or message box open at that moment is
+// cancelled first, so that none holds the end back. The signals are blocked
+// in every thread from the start of the program and taken by one thread that
+// waits for them and posts kEndForSignal, the one call another thread may
+// make.
 #ifndef APP_PROGRAM_CLOSE_ON_SIGNAL_H_
 #define APP_PROGRAM_CLOSE_ON_SIGNAL_H_
 
@@ -18,7 +20,7 @@ void BlockCloseSignals();
 
 class CloseOnSignal {
  public:
-  // Starts the thread that posts WM_CLOSE to `window` for each signal.
+  // Starts the thread that posts kEndForSignal to `window` for each signal.
   explicit CloseOnSignal(plat::HWND window);
   // Ends the thread.
   ~CloseOnSignal();

@@ -27,6 +27,9 @@
 #   foreign-keys   letters beyond ASCII typed on a German keyboard layout
 #                  (ä ö ß, é and 日 typed by xdotool, € and @ with AltGr held)
 #                  reach 文字列 and 保存先, the scanned page's name and folder;
+#   signal         SIGTERM while the source list, the information window or
+#                  a message box is open: the program ends with status 0
+#                  within 20 s and its settings are saved;
 #   paper-list     the paper-size list ｽｷｬﾝｻｲｽﾞ with A3 chosen drops all its 14
 #                  rows (15 pixels each inside a border), ﾃﾞﾌｫﾙﾄ first, and a
 #                  click on ﾃﾞﾌｫﾙﾄ chooses it.
@@ -66,6 +69,7 @@ folder_field=(400 39)
 text_field=(400 83)
 number_field=(380 105)
 paper_list=(178 149)
+info_button=(68 200)
 
 # start [NAME=value ...]: the program with no locale variable but those given.
 start() { start_program "$@"; }
@@ -239,6 +243,37 @@ case "$case" in
     echo "queued clicks: the source chosen, $(ls "$work/scans" | wc -l) page(s) scanned, no message, closed"
     ;;
 
+  signal)
+    # What each case opens, and the title of the window it opens.
+    cases=("source list|source|^スキャナの選択$" "information window|info|^Quorvel! Tandry Ver" \
+      "message box|scan|^Quorvel! Tandry$")
+    for row in "${cases[@]}"; do
+      IFS='|' read -r what opener title <<<"$row"
+      rm -f "$settings"
+      # A relative folder makes SCAN answer with a message box.
+      write_settings relative/folder ScanImage
+      sed -i 's/^C0_05=1$/C0_05=7/' "$settings"
+      start
+      case "$opener" in
+        source) click "${source_button[@]}" ;;
+        info) click "${info_button[@]}" ;;
+        scan) click "${scan_button[@]}" ;;
+      esac
+      for ((tick = 0; tick < 60; tick++)); do
+        opened=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name "$title" 2>/dev/null |
+          grep -vx "$main" | head -n 1) || opened=
+        [[ -n "$opened" ]] && break
+        sleep 0.5
+      done
+      [[ -n "$opened" ]] || fail "$what: it did not open"
+      kill -TERM "$pid"
+      wait_program_end 20 || fail "$what: the program still runs 20 s after SIGTERM"
+      [[ "$(stored M_TOP)" =~ ^[0-9]+$ && "$(stored C0_05)" == 7 ]] ||
+        fail "$what: the settings were not saved: $(cat "$settings")"
+      echo "SIGTERM with the $what open: ended, settings saved"
+    done
+    ;;
+
   paste)
     # A path as a terminal copies it: a line feed inside and at its end,
     # tabs, DEL and NEL (C1); what a person may paste from anywhere.
@@ -375,7 +410,7 @@ case "$case" in
     ;;
 
   *)
-    echo "usage: $0 <build folder> <source folder> locale|typing|queued-clicks|paste|start-number|foreign-keys|paper-list" >&2
+    echo "usage: $0 <build folder> <source folder> locale|typing|queued-clicks|paste|start-number|foreign-keys|signal|paper-list" >&2
     exit 2
     ;;
 esac

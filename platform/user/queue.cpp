@@ -444,6 +444,15 @@ BOOL RunModalLoop(HWND modal, HWND owner_to_disable, const std::function<bool()>
   return user::RunLoop(modal, done, [](MSG& msg) { return CallMsgFilter(&msg, MSGF_USER) != FALSE; });
 }
 
+std::vector<HWND> ModalLoopWindows() {
+  std::vector<HWND> windows;
+  const auto& stack = user::State().modal_stack;
+  for (auto frame = stack.rbegin(); frame != stack.rend(); ++frame) {
+    if (IsWindow(frame->window)) windows.push_back(frame->window);
+  }
+  return windows;
+}
+
 ModalLoopScope::ModalLoopScope(HWND modal) {
   user::State().modal_stack.push_back(user::ModalFrame{modal, user::State().restricted_depth, false});
 }

@@ -7,6 +7,7 @@
 #define PLAT_USER_H_
 
 #include <functional>
+#include <vector>
 
 #include "plat/font.h"
 #include "plat/messages.h"
@@ -232,6 +233,10 @@ BOOL RunModalLoop(HWND modal, HWND owner_to_disable, const std::function<bool()>
 // takes its own window's input there; the other windows still get none.
 // FALSE when WM_QUIT ended it (the quit is posted again).
 BOOL RunRestrictedLoop(const std::function<bool()>& done);
+// The windows of the modal loops that run now (dialog boxes, message boxes,
+// modal forms, tracked menus), innermost first; what a program that must end
+// (a termination signal) asks to close before it closes its main window.
+std::vector<HWND> ModalLoopWindows();
 // Marks `modal` as the window of a modal loop that its caller runs itself
 // (with GetMessage or PeekMessage) while the scope lives, so that inside a
 // restricted loop it takes the user's input as the window system's own
