@@ -48,8 +48,8 @@ click() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) click 1; }
 
 # Ends process <pid> (a child of the caller) when it still runs, also when
 # it was stopped, and waits for it; nothing when <pid> is empty. One that
-# is still there 10 s after SIGTERM (a modal message box holds the close
-# back) is killed.
+# is still there 10 s after SIGTERM (a hung program) is killed, so that a
+# failing case ends.
 end_program() {
   local pid=$1 tick
   [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null || return 0
