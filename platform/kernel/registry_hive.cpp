@@ -178,6 +178,12 @@ uint32_t Hive::NewItem(ChunkedRecords<Record>& records, NameIndex& index, uint32
   return id;
 }
 
+// Both kinds of item are also made by the text's parser, in another file.
+template uint32_t Hive::NewItem(ChunkedRecords<Hive::KeyRecord>&, NameIndex&, uint32_t, HiveKeyId, uint32_t, size_t,
+                                uint64_t, Hive::Place);
+template uint32_t Hive::NewItem(ChunkedRecords<Hive::ValueRecord>&, NameIndex&, uint32_t, HiveKeyId, uint32_t, size_t,
+                                uint64_t, Hive::Place);
+
 void Hive::ReverseItemLists() {
   for (HiveKeyId key = 0; key < keys_.size(); ++key) {
     uint32_t reversed = kNoItem;
