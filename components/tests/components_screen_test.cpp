@@ -22,6 +22,7 @@
 #include "components/shine_speed_button.h"
 #include "components/runtime.h"
 #include "components/shadow_label.h"
+#include "plat/controls.h"
 #include "plat/font.h"
 #include "plat/forms/forms.h"
 #include "plat/gdi.h"
