@@ -75,15 +75,15 @@ int RunCase(const std::string& name, const std::string& path) {
 }
 
 // argument: "<case>|<path>"
-PLAT_TEST_CHILD_ROLE(RefuseSpecialFile) {
+PLAT_TEST_CHILD_ROLE(RefuseNonRegularFile) {
   ::alarm(kHangGuardSeconds);  // a call that waits ends the child with SIGALRM
   const size_t bar = argument.find('|');
   return RunCase(argument.substr(0, bar), argument.substr(bar + 1));
 }
 
-class SpecialFileTest : public plat::test::PlatformTest {};
+class NonRegularFileTest : public plat::test::PlatformTest {};
 
-TEST_F(SpecialFileTest, PipesAndDevicesAreRefusedAtOnce) {
+TEST_F(NonRegularFileTest, PipesAndDevicesAreRefusedAtOnce) {
   const std::string pipe = WorkPath("settings.ini");
   const std::string hive = RegistryDir() + "/HKCU.reg";
   std::system(("mkdir -p '" + WorkPath("") + "' '" + RegistryDir() + "'").c_str());
@@ -103,7 +103,7 @@ TEST_F(SpecialFileTest, PipesAndDevicesAreRefusedAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " of " + c.path);
-    const int status = plat::test::RunChild("RefuseSpecialFile", std::string(c.name) + "|" + c.path);
+    const int status = plat::test::RunChild("RefuseNonRegularFile", std::string(c.name) + "|" + c.path);
     EXPECT_NE(status, kEndedByGuard) << "the call waited on the file";
     EXPECT_EQ(status, 0) << "check " << status << " failed";
   }
