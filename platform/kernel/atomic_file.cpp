@@ -424,13 +424,9 @@ NameCommit StagedFile::CommitAs(const std::string& name) {
     return errno == EEXIST ? NameCommit::kNameTaken : NameCommit::kFailed;
   }
   const int saved = errno;
-  if (::unlink(path_.c_str()) == 0) {
-    path_.clear();
-    ReleaseHold(std::exchange(hold_id_, 0), true);
-  } else {
-    path_.clear();
-    ReleaseHold(std::exchange(hold_id_, 0), false);
-  }
+  const bool is_unlinked = ::unlink(path_.c_str()) == 0;
+  path_.clear();
+  ReleaseHold(std::exchange(hold_id_, 0), is_unlinked);
   errno = saved;
   return NameCommit::kCommitted;
 }

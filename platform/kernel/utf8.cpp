@@ -198,6 +198,10 @@ std::string WithoutControlCharacters(std::string_view text) {
   return kept;
 }
 
-bool HasControlCharacter(std::string_view text) { return WithoutControlCharacters(text).size() != text.size(); }
+bool HasControlCharacter(std::string_view text) {
+  bool has_one = false;
+  ForEachCharacter(text, [&](char32_t c, std::string_view) { has_one = has_one || IsControlCharacter(c); });
+  return has_one;
+}
 
 }  // namespace plat
