@@ -4,6 +4,7 @@
 
 #include "common/texts.h"
 #include "plat/forms/exceptions.h"
+#include "zlk/stream_utils.h"
 
 namespace zlk {
 
@@ -46,8 +47,9 @@ int32_t ReadCheckedLength(plat::TStream& stream) {
   return length;
 }
 
-std::vector<uint8_t> ReadLengthPrefixed(plat::TStream& stream) {
+std::vector<uint8_t> ReadLengthPrefixed(plat::TStream& stream, TZLKLoadBudget* budget) {
   const int32_t length = ReadCheckedLength(stream);
+  if (budget != nullptr) budget->Take(length);
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   if (length > 0) stream.ReadBuffer(bytes.data(), length);
   return bytes;

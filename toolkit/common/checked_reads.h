@@ -13,6 +13,8 @@
 
 namespace zlk {
 
+class TZLKLoadBudget;
+
 int32_t DecodeInt32Le(const uint8_t* bytes);
 void EncodeInt32Le(int32_t value, uint8_t* bytes);
 
@@ -27,8 +29,9 @@ void WriteInt32(plat::TStream& stream, int32_t value);
 // refused with EReadError naming the length, before a byte is allocated.
 int32_t ReadCheckedLength(plat::TStream& stream);
 
-// A checked length and that many bytes.
-std::vector<uint8_t> ReadLengthPrefixed(plat::TStream& stream);
+// A checked length and that many bytes; with a budget, taken from it before
+// they are allocated.
+std::vector<uint8_t> ReadLengthPrefixed(plat::TStream& stream, TZLKLoadBudget* budget = nullptr);
 // An int32 length and the bytes; more than 2^31 - 1 bytes: EWriteError.
 void WriteLengthPrefixed(plat::TStream& stream, std::span<const uint8_t> bytes);
 

@@ -80,11 +80,7 @@ void WriteBlock(plat::TStream& stream, const std::vector<uint8_t>& bytes, bool c
 std::vector<uint8_t> ReadBlock(plat::TStream& stream, bool compressed, const TZLKDecodedLimit& limit,
                                TZLKLoadBudget& budget) {
   if (compressed) return ZLKLoadCompressedBytes(stream, limit, &budget);
-  const int32_t length = ReadCheckedLength(stream);
-  budget.Take(length);
-  std::vector<uint8_t> bytes(static_cast<size_t>(length));
-  if (length > 0) stream.ReadBuffer(bytes.data(), length);
-  return bytes;
+  return ReadLengthPrefixed(stream, &budget);
 }
 
 // The lines a string list makes of a text: each ends at CR LF, CR or LF,
