@@ -28,6 +28,11 @@ std::string ReadItemText(HWND hwnd, const TListMessages& messages, int index) {
   return text;
 }
 
+// Tells a combo box window the rows its dropped list shows (at least one).
+void SendDropDownCount(HWND hwnd, int count) {
+  SendMessage(hwnd, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(count, 1)), 0);
+}
+
 }  // namespace
 
 // ---- TListControlItems ----------------------------------------------------------------------
@@ -400,7 +405,7 @@ void TCustomComboBox::CreateWnd() {
   HWND hwnd = WindowHandle();
   // The dropped list's rows are told as rows: the field the window makes
   // for itself need not be as high as this control was placed.
-  SendMessage(hwnd, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(drop_down_count_, 1)), 0);
+  SendDropDownCount(hwnd, drop_down_count_);
   if (max_length_ > 0) SendMessage(hwnd, CB_LIMITTEXT, static_cast<WPARAM>(max_length_), 0);
   if (dropped_width_ > 0) SendMessage(hwnd, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(dropped_width_), 0);
   if (IsOwnerDrawn()) {
@@ -422,7 +427,7 @@ void TCustomComboBox::SetStyle(TComboBoxStyle style) {
 
 void TCustomComboBox::SetDropDownCount(int count) {
   drop_down_count_ = count;
-  if (HandleAllocated()) SendMessage(WindowHandle(), CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(count, 1)), 0);
+  if (HandleAllocated()) SendDropDownCount(WindowHandle(), count);
 }
 
 bool TCustomComboBox::DroppedDown() {
