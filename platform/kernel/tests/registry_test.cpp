@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,18 @@ class RegistryTest : public plat::test::PlatformTest {
 };
 
 std::vector<BYTE> Bytes(const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); }
+
+// The text value `name` of the key `path` of HKCU, the key opened with
+// `access`; none when the key or the value cannot be read as a text.
+std::optional<std::string> TextAt(const std::string& path, const char* name, REGSAM access = plat::KEY_READ) {
+  HKEY key = nullptr;
+  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, path.c_str(), 0, access, &key) != 0) return std::nullopt;
+  std::string text;
+  const LONG error = plat::RegQueryStringValue(key, name, text);
+  plat::RegCloseKey(key);
+  if (error != 0) return std::nullopt;
+  return text;
+}
 
 TEST_F(RegistryTest, TypedValuesRoundTripThroughTheHiveText) {
   HKEY key = Create(plat::HKEY_CURRENT_USER, "Software\\Quorvel\\Scan");
@@ -179,14 +192,7 @@ TEST_F(RegistryTest, HandWrittenHivesAreRead) {
   EXPECT_EQ(plat::RegCloseKey(key), 0);
 }
 
-PLAT_TEST_CHILD_ROLE(ReadRegistryValue) {
-  HKEY key = nullptr;
-  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Shared", 0, plat::KEY_READ, &key) != 0) return 2;
-  std::string text;
-  const LONG error = plat::RegQueryStringValue(key, "Value", text);
-  plat::RegCloseKey(key);
-  return error == 0 && text == argument ? 0 : 1;
-}
+PLAT_TEST_CHILD_ROLE(ReadRegistryValue) { return TextAt("Shared", "Value") == argument ? 0 : 1; }
 
 PLAT_TEST_CHILD_ROLE(WriteRegistryValue) {
   HKEY key = nullptr;
@@ -250,12 +256,7 @@ int ReadAroundDamage(REGSAM access) {
   const LONG a = plat::RegQueryValueEx(good, "a", &type, &data);
   plat::RegCloseKey(good);
   if (a != 0 || type != plat::REG_DWORD || data != std::vector<BYTE>{1, 0, 0, 0}) return 11;
-  HKEY after = nullptr;
-  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "After", 0, access, &after) != 0) return 12;
-  std::string text;
-  const LONG c = plat::RegQueryStringValue(after, "c", text);
-  plat::RegCloseKey(after);
-  return c == 0 && text == "x" ? 0 : 13;
+  return TextAt("After", "c", access) == "x" ? 0 : 13;
 }
 
 // A fresh process reads a damaged hive and cannot change it.
@@ -491,18 +492,10 @@ TEST_F(RegistryTest, AChangedByteOrACutCostsOnlyTheLinesItTouched) {
 // when the argument names a length, the deepest key with a "Fill" text of
 // that length.
 PLAT_TEST_CHILD_ROLE(ReadWholeHive) {
-  HKEY key = nullptr;
-  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Earlier", 0, plat::KEY_READ, &key) != 0) return 2;
-  std::string text;
-  const LONG earlier = plat::RegQueryStringValue(key, "V", text);
-  plat::RegCloseKey(key);
-  if (earlier != 0 || text != "kept") return 3;
+  if (TextAt("Software\\Earlier", "V") != "kept") return 3;
   if (argument.empty()) return 0;
-  const std::string deepest = ChainPath(kDeepest, kLongestName);
-  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, deepest.c_str(), 0, plat::KEY_READ, &key) != 0) return 4;
-  const LONG fill = plat::RegQueryStringValue(key, "Fill", text);
-  plat::RegCloseKey(key);
-  return fill == 0 && text.size() == std::stoul(argument) ? 0 : 5;
+  const std::optional<std::string> fill = TextAt(ChainPath(kDeepest, kLongestName), "Fill");
+  return fill && fill->size() == std::stoul(argument) ? 0 : 5;
 }
 
 // A key the stored form cannot hold is refused when it would be made, and the
@@ -597,12 +590,8 @@ long StatusKib(const char* field) {
 // the first call, in KiB, goes to the file the argument names.
 PLAT_TEST_CHILD_ROLE(ReadManyKeys) {
   const long before_kib = StatusKib("VmRSS:");
+  if (TextAt("Software\\Earlier", "W") != "written") return 3;
   HKEY key = nullptr;
-  if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Earlier", 0, plat::KEY_READ, &key) != 0) return 2;
-  std::string text;
-  const LONG written = plat::RegQueryStringValue(key, "W", text);
-  plat::RegCloseKey(key);
-  if (written != 0 || text != "written") return 3;
   for (const size_t index : {size_t{0}, kManyKeys - 1}) {
     if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, ManyKeysName(index).c_str(), 0, plat::KEY_READ, &key) != 0) {
       return 4;
