@@ -114,9 +114,23 @@ window_rect() {
 }
 
 # ---- One case of the program of a build driven from outside. The script
-# that sources this sets build, source, case, program, work (the case's own
-# folder) and settings (the settings file the program reads there), and
-# defines fail; start_program sets pid and main.
+# that sources this sets build, source and case and defines fail; begin_case
+# sets program, work (the case's own folder) and settings (the settings file
+# the program reads there); start_program sets pid and main.
+
+# The main window's client points a person clicks (the window has no frame).
+source_button=(208 60)
+scan_button=(218 201)
+close_button=(496 11)
+
+# begin_case <label>: the program of the build, a fresh folder for the case
+# under the build (<label>.XXXXXX) and the build's test device as its scanner.
+begin_case() {
+  program="$build/bin/quorvel_k"
+  work=$(mktemp -d "$build/$1.XXXXXX")
+  settings="$work/config/quorvel_k/Quorvel_K.ini"
+  use_test_device
+}
 
 # The case's SANE configuration: the build's test device alone.
 use_test_device() {
@@ -173,6 +187,26 @@ wait_program_end() {
     sleep 0.5
   done
   return 1
+}
+
+# Clicks the close button; the program must end within 20 s with status 0.
+close_program() {
+  click "${close_button[@]}"
+  wait_program_end 20 || fail "the program did not end within 20 s of its close button"
+}
+
+# Waits for <count> files in <folder>, each of a size that no longer changes.
+wait_for_files() {
+  local folder=$1 count=$2 tick sizes last=
+  for ((tick = 0; tick < 120; tick++)); do
+    sleep 0.5
+    [[ -d "$folder" ]] || continue
+    sizes=$(find "$folder" -maxdepth 1 -type f ! -name '.*' ! -name '~*' -printf '%f %s\n' | sort)
+    (($(grep -c . <<<"$sizes") >= count)) || continue
+    [[ "$sizes" == "$last" ]] && return 0
+    last=$sizes
+  done
+  fail "no $count file(s) in $folder within 60 s: $(ls -A "$folder" 2>&1)"
 }
 
 # The raw value of a key in the settings file.

@@ -78,7 +78,7 @@ window=$(find_program_window "$program_pid" '^Quorvel! Tandry$') || fail "the ma
 set_click_origin "$window"
 
 # The source button, then Return in the source list: its first device, "test:0".
-click 208 60
+click "${source_button[@]}"
 list=$(find_program_window "$program_pid" '^スキャナの選択$') || fail "the scanner list did not appear"
 xdotool windowfocus --sync "$list" key Return
 wait_window_gone "$program_pid" '^スキャナの選択$' || true
@@ -91,7 +91,7 @@ added=()
 for page in 1 2 3; do
   last_sizes=
   for ((tick = 0; tick < 120; tick++)); do
-    ((tick % 20 == 0)) && ((${#added[@]} < page)) && click 218 201
+    ((tick % 20 == 0)) && ((${#added[@]} < page)) && click "${scan_button[@]}"
     sleep 0.5
     mapfile -t added < <(new_files)
     ((${#added[@]} >= page)) || continue
@@ -105,7 +105,7 @@ done
 
 screenshot="$prefix/session/main-window.png"
 import-im6.q16 -window root "$screenshot"
-click 496 11
+click "${close_button[@]}"
 status=
 for ((tick = 0; tick < 40; tick++)); do
   if ! kill -0 "$program_pid" 2>/dev/null; then

@@ -24,11 +24,8 @@ source=$(realpath "$2")
 case=$3
 # shellcheck source=../../scripts/program-windows.sh
 . "$source/scripts/program-windows.sh"
-program="$build/bin/quorvel_k"
-work=$(mktemp -d "$build/quorvel_k_desktop.XXXXXX")
-settings="$work/config/quorvel_k/Quorvel_K.ini"
-scans="$work/scans"
 pid=
+work=
 finish() {
   end_program "$pid"
   end_desktop
@@ -40,15 +37,12 @@ fail() {
   show_failure "quorvel_k_desktop_$case"
   exit 1
 }
+begin_case quorvel_k_desktop
+scans="$work/scans"
 
-use_test_device
-
-# The main window's client points a person clicks (the window has no frame).
-source_button=(208 60)
+# More client points of the main window (see program-windows.sh for the buttons).
 fixed_text_field=(430 83)  # 文字列
-scan_button=(218 201)
 preview_button=(68 178)
-close_button=(496 11)
 # The preview's: two rectangles on its image (a press inside the one shown
 # would not start another), left top right bottom; its copy and close buttons.
 drags=("20 40 70 80" "90 120 150 190")
@@ -68,18 +62,6 @@ write_settings() {
   printf '[SET0]\nC0_01=test:0\nC0_02=%s\nC0_03=2\nC0_04=ScanImage\nC0_05=1\n[SET1]\nC1_01=2\n' "$scans" >>"$settings"
   for line in "$@"; do [[ "$line" == C1_* ]] && printf '%s\n' "$line" >>"$settings"; done
   return 0
-}
-# Waits up to 60 s for <file>, of a size that no longer changes.
-wait_for_file() {
-  local file=$1 tick size last=
-  for ((tick = 0; tick < 120; tick++)); do
-    sleep 0.5
-    [[ -f "$file" ]] || continue
-    size=$(stat -c %s "$file")
-    [[ "$size" == "$last" ]] && return 0
-    last=$size
-  done
-  fail "no $file within 60 s: $(ls -A "$(dirname "$file")" 2>&1)"
 }
 # Waits up to 5 s for a window of the program whose top left on the screen is
 # at <x> and between <top> and <bottom>; prints its id.
@@ -185,8 +167,7 @@ case "$case" in
     echo "preview: moved back and forth 4 times, the dragged rectangle copied each time ($size), closed"
 
     set_click_origin "$main"
-    click "${close_button[@]}"
-    wait_program_end 20 || fail "the close button did not end the program"
+    close_program
     [[ "$(stored C0_04)" == "ScanImage$(printf %s "${letters[@]}")" ]] || fail "the field kept '$(stored C0_04)'"
     [[ ! -e "$scans" ]] || fail "a stray click scanned: $(ls "$scans")"
     ;;
@@ -199,15 +180,14 @@ case "$case" in
     xdotool key ctrl+a
     xdotool type --delay 30 abc
     click "${scan_button[@]}"
-    wait_for_file "$scans/abc0001.tif"
+    wait_for_files "$scans" 1
     xdotool type --delay 30 def
     drop_list "${rotation_list[@]}" Home Return
     drop_list "${rotation_list[@]}" End Escape
     click "${fixed_text_field[@]}"
     xdotool key --delay 30 End g h
     [[ -z "$(message_boxes)" ]] || fail "a message box is open"
-    click "${close_button[@]}"
-    wait_program_end 20 || fail "the close button did not end the program"
+    close_program
     [[ "$(stored C0_04)" == abcdefgh ]] || fail "the field kept '$(stored C0_04)'"
     [[ "$(stored C1_05)" == 0 && "$(stored C1_06)" == 0 ]] ||
       fail "rotation $(stored C1_05) (Home chose 0, Esc kept it), scanner dialog $(stored C1_06)"
@@ -247,8 +227,7 @@ case "$case" in
     if ((px < right && px + pwidth > left && py < bottom && py + pheight > top)); then
       fail "the preview at $px,$py ${pwidth}x$pheight covers the title buttons at $left,$top-$right,$bottom"
     fi
-    click "${close_button[@]}"
-    wait_program_end 20 || fail "a click on × did not end the program"
+    close_program
     echo "first preview at $px,$py: the title buttons at $left,$top-$right,$bottom uncovered, × ended the program"
     ;;
 

@@ -40,10 +40,8 @@ source=$(realpath "$2")
 case=$3
 # shellcheck source=../../scripts/program-windows.sh
 . "$source/scripts/program-windows.sh"
-program="$build/bin/quorvel_k"
-work=$(mktemp -d "$build/quorvel_k_hands.XXXXXX")
-settings="$work/config/quorvel_k/Quorvel_K.ini"
 pid=
+work=
 clip_pid=
 layout=
 finish() {
@@ -58,13 +56,9 @@ fail() {
   show_failure "quorvel_k_hands_$case"
   exit 1
 }
+begin_case quorvel_k_hands
 
-use_test_device
-
-# The main window's client points a person clicks (the window has no frame).
-source_button=(208 60)
-scan_button=(218 201)
-close_button=(496 11)
+# More client points of the main window (see program-windows.sh for the buttons).
 folder_field=(400 39)
 text_field=(400 83)
 number_field=(380 105)
@@ -81,24 +75,6 @@ start_in_field() {
   xdotool windowfocus --sync "$main"
   click "$2" "$3"
   xdotool key --delay 30 ctrl+a
-}
-# Waits for <count> files in <folder>, each of a size that no longer changes.
-wait_for_files() {
-  local folder=$1 count=$2 tick sizes last=
-  for ((tick = 0; tick < 120; tick++)); do
-    sleep 0.5
-    [[ -d "$folder" ]] || continue
-    sizes=$(find "$folder" -maxdepth 1 -type f ! -name '.*' ! -name '~*' -printf '%f %s\n' | sort)
-    (($(grep -c . <<<"$sizes") >= count)) || continue
-    [[ "$sizes" == "$last" ]] && return 0
-    last=$sizes
-  done
-  fail "no $count file(s) in $folder within 60 s: $(ls -A "$folder" 2>&1)"
-}
-# Clicks the close button; the program must end within 20 s with status 0.
-close_program() {
-  click "${close_button[@]}"
-  wait_program_end 20 || fail "the program did not end within 20 s of its close button"
 }
 write_settings() { # <folder> <fixed text>
   printf '[SET0]\nC0_01=test:0\nC0_02=%s\nC0_03=2\nC0_04=%s\nC0_05=1\n[SET1]\nC1_01=2\n' "$1" "$2" >"$settings"
