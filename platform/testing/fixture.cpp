@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,6 +110,12 @@ void LeaveUntouchedFor(const std::string& path, std::chrono::seconds age) {
   const timespec times[2] = {{when.count() / 1000000000, when.count() % 1000000000},
                              {when.count() / 1000000000, when.count() % 1000000000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << "cannot age " << path;
+}
+
+long ProcessMemoryKib(const char* field) {
+  const std::string status = ReadFileBytes("/proc/self/status");
+  const size_t at = status.find(field);
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + std::strlen(field));
 }
 
 }  // namespace plat::test

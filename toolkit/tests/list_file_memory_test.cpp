@@ -204,15 +204,6 @@ class ChildWithoutQuarantine {
   bool has_saved_ = false;
 };
 
-long PeakResidentKib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
 // argument: "<kind> <form> <file> <result file>". The result file gets the
 // outcome ("loaded <count>", "EReadError", or the other exception's text)
 // on its first line and the peak resident set in KiB on its second.
@@ -248,7 +239,7 @@ PLAT_TEST_CHILD_ROLE(LoadListMeasured) {
   } catch (const std::exception& e) {
     outcome = std::string("std::exception ") + e.what();
   }
-  std::ofstream(result_path) << outcome << "\n" << PeakResidentKib() << "\n";
+  std::ofstream(result_path) << outcome << "\n" << plat::test::ProcessMemoryKib("VmHWM:") << "\n";
   return 0;
 }
 

@@ -578,18 +578,11 @@ std::string ManyKeysName(size_t index) {
 
 constexpr size_t kManyKeys = 6'670'000;
 
-// The lines of a process's status file ("VmRSS:", "VmHWM:") in KiB.
-long StatusKib(const char* field) {
-  const std::string status = ReadFileBytes("/proc/self/status");
-  const size_t at = status.find(field);
-  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + std::strlen(field));
-}
-
 // A fresh process reads the large hive: its first key, its last and the
 // value "W"; the growth of its peak resident memory over what it held before
 // the first call, in KiB, goes to the file the argument names.
 PLAT_TEST_CHILD_ROLE(ReadManyKeys) {
-  const long before_kib = StatusKib("VmRSS:");
+  const long before_kib = plat::test::ProcessMemoryKib("VmRSS:");
   if (TextAt("Software\\Earlier", "W") != "written") return 3;
   HKEY key = nullptr;
   for (const size_t index : {size_t{0}, kManyKeys - 1}) {
@@ -598,7 +591,7 @@ PLAT_TEST_CHILD_ROLE(ReadManyKeys) {
     }
     plat::RegCloseKey(key);
   }
-  const std::string growth = std::to_string(StatusKib("VmHWM:") - before_kib);
+  const std::string growth = std::to_string(plat::test::ProcessMemoryKib("VmHWM:") - before_kib);
   WriteFileBytes(argument, growth);
   return 0;
 }

@@ -49,6 +49,9 @@ std::string CommandOutput(const std::string& command);
 // Sets the last change (and access) of `path`, a link itself and not what it
 // points to, to `age` before now: as if it had lain there untouched so long.
 void LeaveUntouchedFor(const std::string& path, std::chrono::seconds age);
+// A memory figure of this process in KiB from its status file: "VmRSS:" what
+// it holds now, "VmHWM:" the most it has held; -1 when there is none.
+long ProcessMemoryKib(const char* field);
 
 }  // namespace plat::test
 
