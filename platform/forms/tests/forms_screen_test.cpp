@@ -4,7 +4,6 @@
 // hint window appears within 5 seconds. A timer on the form drives the steps
 // while Application->Run() turns the real loop.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "fixture_form.h"
 #include "plat/forms/runtime.h"
 #include "plat/testing/fixture.h"
+#include "plat/testing/shell_steps.h"
 
 namespace plat::test {
 namespace {
@@ -22,11 +22,6 @@ using Clock = std::chrono::steady_clock;
 constexpr UINT_PTR kStepTimer = 77;
 constexpr auto kShowWait = std::chrono::milliseconds(800);
 constexpr auto kEventWait = std::chrono::seconds(5);
-
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string MoveTo(POINT screen) { return "xdotool mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y); }
 
