@@ -19,15 +19,6 @@ namespace quorvel_k::test {
 namespace settings_load_test_cases {
 namespace {
 
-using plat::test::ReadFileBytes;
-
-// The bytes this process has read from files so far, as the kernel counts them.
-uint64_t BytesReadSoFar() {
-  const std::string io = ReadFileBytes("/proc/self/io");
-  const size_t at = io.find("rchar: ");
-  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
-}
-
 constexpr size_t kLargeFileBytes = size_t{60} << 20;
 
 using SettingsLoad = ProgramTest;
@@ -50,9 +41,9 @@ TEST_F(SettingsLoad, ASixtyMegabyteFileIsReadOncePerLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteSettings(c.text);
-    const uint64_t before = BytesReadSoFar();
+    const uint64_t before = plat::test::ProcessBytesRead();
     StartProgram();
-    const uint64_t read = BytesReadSoFar() - before;
+    const uint64_t read = plat::test::ProcessBytesRead() - before;
     EXPECT_LT(read, 3 * c.text.size()) << "two loads read " << read << " bytes of a file of " << c.text.size();
     EXPECT_EQ(MainForm1->C0_04->Text(), "Large");
     EXPECT_EQ(MainForm1->C0_03->ItemIndex(), 2);

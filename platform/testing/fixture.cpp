@@ -118,4 +118,10 @@ long ProcessMemoryKib(const char* field) {
   return at == std::string::npos ? -1 : std::atol(status.c_str() + at + std::strlen(field));
 }
 
+uint64_t ProcessBytesRead() {
+  const std::string io = ReadFileBytes("/proc/self/io");
+  const size_t at = io.find("rchar: ");
+  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+}
+
 }  // namespace plat::test

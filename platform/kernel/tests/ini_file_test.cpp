@@ -248,13 +248,6 @@ TEST_F(IniFileTest, RefusedWritesLoseNothing) {
   EXPECT_EQ(ReadFileBytes(WorkPath("plain")), "x");
 }
 
-// The bytes this process has read from files so far, as the kernel counts them.
-uint64_t BytesReadSoFar() {
-  const std::string io = ReadFileBytes("/proc/self/io");
-  const size_t at = io.find("rchar: ");
-  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
-}
-
 // A settings file read key by key, as a program loads its settings, is read
 // from the disk once, however large it is: its keys at the end, behind 8 MB
 // of other sections.
@@ -265,14 +258,14 @@ TEST_F(IniFileTest, AFileReadKeyByKeyIsReadOnce) {
   while (text.size() < (size_t{8} << 20)) text += filler;
   text += "[Window]\nLeft=12\nTop=34\n[Scanner]\nDevice=flatbed\n";
   WriteFileBytes(file, text);
-  const uint64_t before = BytesReadSoFar();
+  const uint64_t before = plat::test::ProcessBytesRead();
   for (int round = 0; round < 10; ++round) {
     EXPECT_EQ(plat::GetPrivateProfileInt("Window", "Left", 0, file.c_str()), 12);
     EXPECT_EQ(plat::GetPrivateProfileInt("Window", "Top", 0, file.c_str()), 34);
     EXPECT_EQ(Get("Scanner", "Device", "", file), "flatbed");
     EXPECT_EQ(Get("Scanner", "Missing", "dflt", file), "dflt");
   }
-  const uint64_t read = BytesReadSoFar() - before;
+  const uint64_t read = plat::test::ProcessBytesRead() - before;
   EXPECT_LT(read, 2 * text.size()) << "40 keys read " << read << " bytes of a file of " << text.size();
 }
 

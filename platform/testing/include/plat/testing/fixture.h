@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ void LeaveUntouchedFor(const std::string& path, std::chrono::seconds age);
 // A memory figure of this process in KiB from its status file: "VmRSS:" what
 // it holds now, "VmHWM:" the most it has held; -1 when there is none.
 long ProcessMemoryKib(const char* field);
+// The bytes this process has read from files so far, as the kernel counts them.
+uint64_t ProcessBytesRead();
 
 }  // namespace plat::test
 
